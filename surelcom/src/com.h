@@ -1,0 +1,47 @@
+// Serial layer: the only door to the port. Protocol modules call these
+// primitives and never touch termios or file descriptors themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace surel::com {
+
+// Speed table: index 0..8.
+inline constexpr int kSpeedCount = 9;
+inline constexpr uint32_t kSpeedBits[kSpeedCount] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+inline constexpr uint16_t kSpeedKeys[kSpeedCount] = {192, 96, 48, 24, 12, 6, 3, 2, 1};
+inline constexpr uint8_t kDeviceSpeedCodes[kSpeedCount] = {12, 11, 10, 13, 14, 15, 16, 17, 18};
+
+// Library-wide selection (set by s5_set_port / s5_timeout).
+uint8_t port_index();
+int32_t speed_index();
+float timeout_factor();
+void set_port(uint8_t port, int32_t speed_key);
+void set_timeout_factor(float seconds);
+
+// "COM1".."COM6" from the port index (6 and above give "COM1").
+std::string port_name();
+// Device path of a port name: "COMn=/dev/..." in surelcom.ini wins, else /dev/ttyS(n-1).
+std::string device_path(const std::string& port_name);
+
+// Opens with link settings (RTS off, gap T ms, total 100 ms/byte + 1900 ms,
+// T = seconds * 1000 rounded). Failure is not reported here: the next write fails.
+void open_link_port(uint32_t bits_per_second, float seconds);
+// Opens with modem settings at the current speed (RTS on, gap 100 ms, total 3000 ms).
+void open_modem_port();
+void close_port();
+bool port_is_open();
+
+bool write_byte(uint8_t b);
+bool write_block(const uint8_t* buffer, int n);
+bool read_byte(uint8_t& b);
+bool read_block(uint8_t* buffer, int n);
+// Reads up to n bytes, stores the count received back into n; always true.
+bool read_upto(uint8_t* buffer, uint8_t& n);
+
+// Moves an open exchange from 2400 bit/s to the selected speed: link status 5,
+// writes the device speed code, reopens. False (link status 6) when the write fails.
+bool switch_link_speed(const uint8_t (&speed_codes)[kSpeedCount]);
+
+} // namespace surel::com
