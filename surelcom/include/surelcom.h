@@ -54,6 +54,57 @@ SUREL_API void s5_set_message_handler(s5_message_handler handler, void* user);
 
 /* ------------------------------------------ frame exchange, current values */
 
+/* Frame exchange on a direct line: carries a payload of 1..32 bytes (a Modbus
+ * request) to the meter and brings back its framed answer. Runs on a worker;
+ * poll s5_comwork_finished, then s5_comwork_ok, read the answer with
+ * s5_get_netotvet and release the slot (kind 3) with s5_free_data. A payload
+ * length of 0 or above 32 starts nothing: the slot is taken, result 0,
+ * finished 1, link status 0, and the return is still 0. buffer_size is not
+ * used. Returns a start code 0..3.  [ordinal 108] */
+SUREL_API int32_t s5_exchange_netkadr(uint8_t device_type, uint8_t* slot, const uint8_t* payload,
+                                      int32_t buffer_size, uint8_t payload_length);
+
+/* Copies the answer of a frame-exchange slot into answer (which must hold 255
+ * bytes or the longest answer expected) and its length into answer_length;
+ * is_answer is 1 when the meter delivered an answer, 0 when it had none (the
+ * bytes are copied all the same). Returns 0 (is_answer 0, nothing copied) for
+ * a slot above 100, not of kind 3, without data or with a damaged reply;
+ * otherwise 1. buffer_size is not used.  [ordinal 109] */
+SUREL_API uint8_t s5_get_netotvet(uint8_t slot, uint8_t* answer, int32_t buffer_size,
+                                  uint8_t* answer_length, uint8_t* is_answer);
+
+/* Reads the meter's current values at 2400 bit/s on a worker (slot kind 1).
+ * Decode the slot with s5statd3_getcurvals and s5statd3_getserial. Stops with
+ * s5_break_obmen. Returns a start code 0..3.  [ordinal 105] */
+SUREL_API int32_t s5_download_curvals(uint8_t device_type, uint8_t* slot);
+
+#pragma pack(push, 1)
+/* Decoded current-values message. */
+typedef struct current_values {
+    uint8_t status;    /* message byte 19 */
+    uint32_t counter1; /* bytes 2..5, little-endian */
+    uint32_t counter2; /* bytes 6..9 */
+    uint32_t counter3; /* bytes 10..13 */
+    uint8_t scale;     /* byte 14 */
+    float tenths;      /* bytes 15..16 as unsigned 16-bit, divided by 10 */
+    uint8_t medium;    /* byte 20 when below 4, else 0 */
+} current_values;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(current_values) == 19, "current_values layout");
+#endif
+
+/* Decodes a current-values slot (kind 1) into values. Returns 0 for a slot
+ * above 100 or of another kind; otherwise 1 with valid = 1 when the message
+ * is intact. A message that is not a current-values message (byte 1 not 35)
+ * gives valid 0 and is reported through the message handler.  [ordinal 854] */
+SUREL_API uint8_t s5statd3_getcurvals(uint8_t slot, current_values* values, uint8_t* valid);
+
+/* Reads the device serial number out of a current-values slot (kind 1):
+ * serial -1 unless the 26-byte message carries an intact one. Returns 0 for a
+ * wrong slot, else 1; valid 0 when the message is damaged.  [ordinal 855] */
+SUREL_API uint8_t s5statd3_getserial(uint8_t slot, int32_t* serial, uint8_t* valid);
+
 /* ------------------------------------------------ image decoding (records) */
 
 #pragma pack(push, 1)
@@ -225,9 +276,107 @@ SUREL_API uint8_t s5_save_arc_adv(uint8_t slot, const uint8_t* name, const uint8
 
 /* ---------------------------------------------------------------- Modbus RTU */
 
+/* Request builders: each writes the complete request (register number low
+ * byte first, register count 0, CRC low byte first) into request, which must
+ * hold it; buffer_size is not used. They return the request length (callers
+ * need not use it). network_address 0 addresses a meter on a direct line. */
+
+/* Archive configuration read, 8 bytes (reply 37 bytes).  [ordinal 2000] */
+SUREL_API int32_t s5_modbus_getarcconfig(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Archive erase, 10 bytes, guarded register and erase code (reply 8).  [2002] */
+SUREL_API int32_t s5_modbus_erasearc(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Configuration write, 30 bytes: the 21 descriptor bytes (day, hour, minute
+ * groups of 7, each summing to 255) as data (reply 8). spare is not used.  [2003] */
+SUREL_API int32_t s5_modbus_writedescrs(uint8_t network_address, uint8_t* request, int32_t buffer_size,
+                                        const uint8_t* descriptors, int32_t spare);
+/* Erase progress read, 8 bytes (reply 7).  [2004] */
+SUREL_API int32_t s5_modbus_geterasestate(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Clock write, 17 bytes, stamped with the computer's local date and time at
+ * the moment of the call (reply 8).  [2005] */
+SUREL_API int32_t s5_modbus_writetime(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Next archive frame read, 8 bytes (reply 42).  [2008] */
+SUREL_API int32_t s5_modbus_getarckadr(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Current values read, 8 bytes.  [2009] */
+SUREL_API int32_t s5_modbus_getcurvals(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Firmware version read, 8 bytes.  [2010] */
+SUREL_API int32_t s5_modbus_getversion(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Frame address write, 13 bytes: 24-bit address, then 255 when flag is
+ * non-zero, else 0.  [2011] */
+SUREL_API int32_t s5_modbus_setkadradr(uint8_t network_address, uint8_t* request, int32_t buffer_size,
+                                       int32_t frame_address, uint8_t flag);
+/* Read of the frame at the frame address, 8 bytes.  [2012] */
+SUREL_API int32_t s5_modbus_readkadr(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+/* Write unlock, 8 bytes, guarded register.  [2013] */
+SUREL_API int32_t s5_modbus_writeunlock(uint8_t network_address, uint8_t* request, int32_t buffer_size);
+
+/* Sends request_length bytes of request as they are (no wake byte, no speed
+ * switch) and collects the raw reply, synchronously in the caller's thread
+ * (slot kind 3). On entry *reply_length is the number of bytes to wait for, on
+ * return the number received. With own_port non-zero the exchange opens and
+ * closes the port itself; otherwise the caller holds it open with
+ * s5_com_open. The outcome is read with s5_comwork_ok (a silent line gives
+ * result 0 with link status 0); buffer_size is not used. Returns a start code
+ * 0..3.  [ordinal 2006] */
+SUREL_API int32_t s5_modbus_exchange(uint8_t device_type, uint8_t* slot, const uint8_t* request,
+                                     int32_t buffer_size, uint8_t request_length, uint8_t* reply_length,
+                                     uint8_t own_port);
+
+/* Copies the first length bytes of a Modbus reply slot into buffer, never
+ * more than the slot holds, and returns 1; returns 0 with nothing copied for
+ * a slot above 100, not of kind 3 or without a reply. buffer_size is not
+ * used.  [ordinal 2007] */
+SUREL_API uint8_t s5_modbus_get_netotvet(uint8_t slot, uint8_t* buffer, int32_t buffer_size, uint8_t length);
+
+/* Checks a received reply of reply_length bytes: crc_ok 0 (other outputs not
+ * written) when the CRC is wrong or the frame is shorter than 4 bytes;
+ * otherwise crc_ok 1 and exception 1 with exception_code = byte 2 for an
+ * exception reply, exception 0 for a normal one. buffer_size is not used.
+ * [ordinal 2001] */
+SUREL_API void s5_modbus_otvetcheck(uint16_t reply_length, const uint8_t* reply, int32_t buffer_size,
+                                    uint8_t* crc_ok, uint8_t* exception, uint8_t* exception_code);
+
 /* ------------------------------------------ RS-485 lists and commutator */
 
 /* ---------------------------------------------------------- archive carrier */
+
+/* Carrier commands run synchronously on the port chosen with s5_set_port and
+ * end like an exchange (port closed, link status 10 and result 1 on success,
+ * the failure code and result 0 otherwise, then finished 1). Do not call them
+ * while an exchange runs. */
+
+#pragma pack(push, 1)
+/* One stored archive of the carrier's directory. */
+typedef struct carrier_entry {
+    uint8_t index;          /* entry index, equal to the one requested */
+    uint8_t type_code;      /* archive type; 71 is this meter's image */
+    uint8_t type_name[256]; /* length-prefixed name of the type in the current language */
+    uint32_t first_value;   /* first stored value, 24-bit */
+    uint32_t device_number; /* number of the meter the archive came from, 24-bit */
+    double time_of_day;     /* fraction of a day; -1.0 when the stored time is out of range */
+    uint16_t month;
+    uint16_t day;
+} carrier_entry;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(carrier_entry) == 278, "carrier_entry layout");
+#endif
+
+/* Reads the carrier header: number of stored archives and free memory in
+ * bytes (both 0 on failure); ok 1 on success.  [ordinal 1100] */
+SUREL_API void s5_syom_gethead(uint8_t* archive_count, int32_t* free_bytes, uint8_t* ok);
+
+/* Selects stored archive index and reads its directory entry; afterwards the
+ * carrier answers s5_download_arc with that archive. On failure ok is 0 and
+ * entry keeps its previous contents.  [ordinal 1101] */
+SUREL_API void s5_syom_getdirentry(uint8_t index, carrier_entry* entry, uint8_t* ok);
+
+/* Erases all archives on the carrier (guarded confirmation sequence); ok 1
+ * on success.  [ordinal 1102] */
+SUREL_API void s5_syom_format(uint8_t* ok);
+
+/* As s5_syom_gethead, and also returns header byte 0 unchanged (bits 4..7:
+ * carrier version, bits 0..3: memory size code).  [ordinal 1103] */
+SUREL_API void s5_syom_gethead2(uint8_t* archive_count, int32_t* free_bytes, uint8_t* header0, uint8_t* ok);
 
 /* -------------------------------------------------------------------- modem */
 
