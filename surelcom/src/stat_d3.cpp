@@ -1,10 +1,15 @@
 #include "stat_d3.h"
 
+#include "meter_time.h"
+#include "sum255.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace surel::stat_d3 {
 namespace {
+
+bool sum255(std::span<const uint8_t> group) { return sum255_ok(group.data(), group.size()); }
 
 uint32_t le16(std::span<const uint8_t> b, std::size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
@@ -47,13 +52,13 @@ void set_period_date(month_block& b, std::span<const uint8_t> h) {
 void set_period_date(day_block& b, std::span<const uint8_t> h) {
     b.year = uint16_t(h[0] + kYearBase);
     b.month = bcd_month(h[1]);
-    b.day = bcd_hour_day(h[2]);
+    b.day = bcd_day(h[2]);
 }
 void set_period_date(hour_block& b, std::span<const uint8_t> h) {
     b.year = uint16_t(h[0] + kYearBase);
     b.month = bcd_month(h[1]);
-    b.day = bcd_hour_day(h[2]);
-    b.hour = bcd_hour_day(h[3]);
+    b.day = bcd_day(h[2]);
+    b.hour = bcd_hour(h[3]);
 }
 
 template <class Block, int Cells>
@@ -93,13 +98,6 @@ image_view make_image_view(const uint8_t* data, std::size_t data_size, uint32_t 
     return image;
 }
 
-bool sum255(std::span<const uint8_t> group) {
-    uint8_t sum = 0;
-    for (uint8_t b : group)
-        sum = uint8_t(sum + b);
-    return sum == 255;
-}
-
 std::optional<std::span<const uint8_t>> read_memory(const image_view& image, uint64_t address,
                                                     std::size_t n) {
     const uint64_t offset =
@@ -107,16 +105,6 @@ std::optional<std::span<const uint8_t>> read_memory(const image_view& image, uin
     if (offset > image.bytes.size() || n > image.bytes.size() - offset)
         return std::nullopt;
     return image.bytes.subspan(offset, n);
-}
-
-uint8_t bcd_minute(uint8_t b) { return uint8_t((b & 15) + (b >> 4) * 10); }
-uint8_t bcd_hour_day(uint8_t b) { return uint8_t((b & 15) + ((b >> 4) & 3) * 10); }
-uint8_t bcd_month(uint8_t b) { return uint8_t((b & 15) + ((b >> 4) & 1) * 10); }
-
-double time_of_day(uint8_t hour, uint8_t minute) {
-    if (minute >= 60 || hour >= 24)
-        return -1.0;
-    return (hour * 60 + minute) / 1440.0;
 }
 
 bool decode_params(const image_view& image, device_params& params) {
@@ -147,8 +135,8 @@ bool decode_params(const image_view& image, device_params& params) {
 
     // The date and time are written before their group is checked.
     auto when = *read_memory(image, 21, 5);
-    params.time_of_day = time_of_day(bcd_hour_day(when[1]), bcd_minute(when[0]));
-    params.day = bcd_hour_day(when[2]);
+    params.time_of_day = meter_time_of_day(when[0], when[1]);
+    params.day = bcd_day(when[2]);
     params.month = bcd_month(when[3]);
     if (!sum255(when))
         return false;

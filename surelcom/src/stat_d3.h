@@ -32,21 +32,10 @@ struct image_view {
 image_view make_image_view(const uint8_t* data, std::size_t data_size, uint32_t block_count,
                            uint8_t memory_code, uint8_t service_area);
 
-// True when the unsigned byte sum of the group is 255 modulo 256.
-bool sum255(std::span<const uint8_t> group);
-
 // The n bytes read consecutively from memory address `address`, or nothing
 // when they would reach past the end of the image.
 std::optional<std::span<const uint8_t>> read_memory(const image_view& image, uint64_t address,
                                                     std::size_t n);
-
-// BCD fields of the meter's date-time bytes; higher bits beyond the tens are ignored.
-uint8_t bcd_minute(uint8_t b);
-uint8_t bcd_hour_day(uint8_t b);
-uint8_t bcd_month(uint8_t b);
-
-// Fraction of a day for a decoded hour and minute; -1.0 when either is out of range.
-double time_of_day(uint8_t hour, uint8_t minute);
 
 // Fills `params` group by group from block 0; returns the valid flag.
 bool decode_params(const image_view& image, device_params& params);

@@ -1,5 +1,7 @@
 #include "archive_gen.h"
 
+#include "sum255.h"
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -185,9 +187,10 @@ ring_fill choose_fill(int count, bool full, rng& random) {
     return {count, int(random.between(0, count - 1))};
 }
 
-archive make_archive(uint16_t count, uint32_t start, uint8_t units, uint32_t slot_bytes,
-                     const period_starts& starts, int rotation, int cells, minutes_t cell_length,
-                     bool month_cells, const timeline& t) {
+// The header table comes first, then the records of each header slot back to back.
+archive make_archive(uint16_t count, uint32_t start, uint8_t units, const period_starts& starts,
+                     int rotation, int cells, minutes_t cell_length, bool month_cells,
+                     const timeline& t) {
     archive a;
     a.count = count;
     a.start_address = start;
@@ -197,7 +200,7 @@ archive make_archive(uint16_t count, uint32_t start, uint8_t units, uint32_t slo
         const int slot = int((rotation + n) % count);
         period p;
         p.start = from_minutes(starts[n]);
-        p.record_address = start + 8u * count + slot_bytes * slot;
+        p.record_address = start + 8u * count + 8u * uint32_t(cells) * uint32_t(slot);
         const unsigned month_days = days_in_month(p.start.year, p.start.month);
         for (int j = 0; j < cells; ++j) {
             const minutes_t a0 = starts[n] + cell_length * j;
@@ -219,13 +222,6 @@ void put_le(std::vector<uint8_t>& out, uint64_t value, int bytes) {
 uint32_t event_area_blocks(uint8_t memory_code) { return memory_code * 1024u + 64; }
 
 } // namespace
-
-uint8_t check_byte(std::span<const uint8_t> values) {
-    uint8_t sum = 0;
-    for (uint8_t b : values)
-        sum = uint8_t(sum + b);
-    return uint8_t(255 - sum);
-}
 
 uint8_t to_bcd(unsigned value) { return uint8_t((value / 10) << 4 | value % 10); }
 
@@ -268,11 +264,11 @@ image_model make_model(const gen_options& o) {
         throw std::invalid_argument("archives reach back before 1972");
 
     const timeline t = make_timeline(first, now, random, 1000000 + random.between(0, 500000));
-    model.day = make_archive(o.months, kDayArchiveStart, o.day_units, kMonthBytes, months,
-                             day_fill.rotation, kDayCells, 1440, true, t);
-    model.hour = make_archive(o.days, hour_start, o.hour_units, kDayBytes, days, hour_fill.rotation,
+    model.day = make_archive(o.months, kDayArchiveStart, o.day_units, months, day_fill.rotation,
+                             kDayCells, 1440, true, t);
+    model.hour = make_archive(o.days, hour_start, o.hour_units, days, hour_fill.rotation,
                               kHourCells, 60, false, t);
-    model.minute = make_archive(hours, minute_start, o.minute_units, kHourBytes, hour_starts,
+    model.minute = make_archive(hours, minute_start, o.minute_units, hour_starts,
                                 minute_fill.rotation, kMinuteCells, 1, false, t);
 
     device_area& d = model.device;
@@ -287,13 +283,14 @@ image_model make_model(const gen_options& o) {
 
     // Events from the state changes, oldest first; a clock correction in between.
     std::vector<event_record> events;
+    const minutes_t clock_set = now - first > 6000 ? now - first - 3000 : (now - first) / 3;
     for (minutes_t i = 1; i < now - first; ++i) {
         const auto k = std::size_t(i);
         if (t.powered[k] != t.powered[k - 1])
             events.push_back({uint8_t(t.powered[k] ? 1 : 0), from_minutes(first + i), 0});
         if (t.sensors[k] != t.sensors[k - 1])
             events.push_back({uint8_t(t.sensors[k] ? 3 : 2), from_minutes(first + i), 0});
-        if (i == (now - first) / 3) {
+        if (i == clock_set) {
             events.push_back({4, from_minutes(first + i), 0});
             events.push_back({5, from_minutes(first + i + 3), 0});
         }
@@ -400,7 +397,7 @@ void image_builder::put(uint32_t address, std::span<const uint8_t> bytes) {
 
 void image_builder::put_group(uint32_t address, std::span<const uint8_t> values) {
     std::vector<uint8_t> group(values.begin(), values.end());
-    group.push_back(check_byte(values));
+    group.push_back(surel::sum255_check_byte(values.data(), values.size()));
     put(address, group);
 }
 
@@ -412,7 +409,7 @@ std::vector<uint8_t> image_builder::blocks() const {
         block[1] = k == 0 ? uint8_t(memory_code_ - 1) : 0;
         block[2] = k == 0 && service_area_ ? 255 : 0;
         std::copy_n(memory_.begin() + std::size_t(k) * kBlockData, kBlockData, block + 3);
-        block[35] = check_byte({block, kBlockSize - 1});
+        block[35] = surel::sum255_check_byte(block, kBlockSize - 1);
     }
     return out;
 }

@@ -126,8 +126,6 @@ private:
     std::vector<uint8_t> memory_;
 };
 
-// The check byte after `values` under the sum-255 rule.
-uint8_t check_byte(std::span<const uint8_t> values);
 // BCD byte of a two-digit number.
 uint8_t to_bcd(unsigned value);
 
