@@ -50,7 +50,87 @@ SUREL_API void s5_set_message_handler(s5_message_handler handler, void* user);
 
 /* ------------------------------------------------ serial port and sessions */
 
+/* Link status codes returned by s5_svaz_state. */
+enum s5_link_status {
+    S5_LINK_IDLE = 0,             /* idle; also the final value after a break */
+    S5_LINK_REQUESTING = 1,       /* port opened at 2400 bit/s, request byte being sent */
+    S5_LINK_NO_ANSWER = 2,        /* no reply byte */
+    S5_LINK_CONNECTION_ERROR = 3, /* wrong reply byte, failed write, bad frame */
+    S5_LINK_NO_FLASH = 4,         /* the meter has no flash memory */
+    S5_LINK_SETTING_SPEED = 5,    /* speed code or parameter byte being sent */
+    S5_LINK_SPEED_ERROR = 6,      /* speed code or parameter byte not written */
+    S5_LINK_DOWNLOADING = 7,      /* data flowing */
+    S5_LINK_BREAKING = 8,         /* break requested, waiting before the line is released */
+    S5_LINK_RECEIVE_ERROR = 9,    /* a data block or byte failed */
+    S5_LINK_DONE = 10             /* exchange completed successfully */
+};
+
+/* Start codes of the exchange exports. */
+enum s5_start_code { S5_START_OK = 0, S5_START_BUSY = 1, S5_START_NO_SLOT = 2, S5_START_NO_DEVICE = 3 };
+
+/* The only device type served: the meter. */
+#define S5_DEVICE_METER 5
+/* Slot indexes run 0..100; the viewer uses 200 for "no slot held". */
+#define S5_SLOT_COUNT 101
+
+/* Selects the port (0..5 = "COM1".."COM6", others "COM1") and the speed by its
+ * key 115200/bit-s (192, 96, 48, 24, 12, 6, 3, 2, 1); an unknown key keeps the
+ * previous speed. A port name maps to a device through "COMn=/dev/..." in
+ * surelcom.ini, else /dev/ttyS(n-1). (ordinal 1) */
+SUREL_API void s5_set_port(uint8_t port, int32_t speed_key);
+/* Sets the time-out factor in seconds (default 2.0) used from the next open:
+ * gap between bytes and write time-outs T = factor*1000 ms. (54) */
+SUREL_API void s5_timeout(float factor);
+/* Opens the selected port at the selected speed with link settings, for a run
+ * of Modbus exchanges that do not own the port. (58) */
+SUREL_API void s5_com_open(void);
+/* Closes the port. (59) */
+SUREL_API void s5_com_close(void);
+
+/* Selects the language of the library's texts: 0 Russian, 1 English. (2) */
+SUREL_API void s5_change_language(uint8_t language);
+/* 1 when no exchange is running. (50) */
+SUREL_API uint8_t s5_comwork_finished(void);
+/* 1 when the last finished exchange succeeded. Read after finished is 1. (51) */
+SUREL_API uint8_t s5_comwork_ok(void);
+/* Progress of the running archive download in percent. (52) */
+SUREL_API uint8_t s5_processed(void);
+/* Link status code (enum s5_link_status). (53) */
+SUREL_API uint8_t s5_svaz_state(void);
+/* Asks the running archive or current-values download to stop: the link
+ * status shows 8 for 3 s, then 0, and the exchange ends with result 0. (55) */
+SUREL_API void s5_break_obmen(void);
+/* Identifies the device at the port: 0..5 for type replies 24, 113, 23, 39,
+ * 55, 71 (5 = this meter), 255 otherwise; *ok is 0 when the line failed.
+ * Must not run while an exchange runs. (56) */
+SUREL_API uint8_t s5_get_type(uint8_t* ok);
+/* Stores a link status code (the caller shows its own phases). (57) */
+SUREL_API void s5_force_svaz_state(uint8_t code);
+/* Quiet mode of unattended saving: file operations show no boxes. (70) */
+SUREL_API void s5_fastload_mode(uint8_t on);
+/* Releases a result slot: stops and joins its worker if one still runs, then
+ * frees its data. Slots above 100 and free slots are ignored. (200) */
+SUREL_API void s5_free_data(uint8_t slot);
+/* Line trace: appends every byte sent and received, with a millisecond time
+ * stamp, and each open and close to the file path (UTF-8). NULL or "" returns
+ * to the "trace=FILE" setting of surelcom.ini (off when absent). Takes effect
+ * at the next open of the port. */
+SUREL_API void s5_set_trace_file(const char* path);
+
 /* ------------------------------------------------------- archive download */
+
+/* Starts the archive download of the meter at the selected port and speed on a
+ * worker thread (device type 5). On 0 the slot index is in *slot; poll
+ * s5_comwork_finished, then s5_comwork_ok: 1 means the slot holds the whole
+ * image. Returns an s5_start_code. (100) */
+SUREL_API int32_t s5_download_arc(uint8_t device_type, uint8_t* slot);
+/* Makes an image slot from bytes the caller assembled (e.g. Modbus frames):
+ * copies image[0..last_index]; block_count 36-byte blocks, memory size code
+ * 1..4, service-area flag 0/1. No busy check; status bytes other than
+ * processed stay as they are. Returns 0, 2 or 3. (110) */
+SUREL_API int32_t s5_force_archive_arr(uint8_t device_type, uint8_t* slot, const uint8_t* image,
+                                       int32_t last_index, int32_t block_count,
+                                       uint8_t memory_size_code, uint8_t service_area);
 
 /* ------------------------------------------ frame exchange, current values */
 

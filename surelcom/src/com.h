@@ -1,5 +1,9 @@
 // Serial layer: the only door to the port. Protocol modules call these
 // primitives and never touch termios or file descriptors themselves.
+//
+// One port is open at a time, library-wide. The primitives are called by the
+// one thread that runs the current exchange; the selection (port, speed,
+// time-out factor) may be set from the caller's thread between exchanges.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,10 @@ int32_t speed_index();
 float timeout_factor();
 void set_port(uint8_t port, int32_t speed_key);
 void set_timeout_factor(float seconds);
+// Bits per second of the current speed index.
+uint32_t current_speed_bits();
+// T in milliseconds for a link open: seconds * 1000 rounded to the nearest integer.
+int32_t link_timeout_ms(float seconds);
 
 // "COM1".."COM6" from the port index (6 and above give "COM1").
 std::string port_name();
@@ -43,5 +51,13 @@ bool read_upto(uint8_t* buffer, uint8_t& n);
 // Moves an open exchange from 2400 bit/s to the selected speed: link status 5,
 // writes the device speed code, reopens. False (link status 6) when the write fails.
 bool switch_link_speed(const uint8_t (&speed_codes)[kSpeedCount]);
+
+// While set, every read and write fails at once, also one already waiting.
+// The session module uses it to stop a worker whose slot is being released.
+void interrupt_io(bool on);
+
+// Trace file for the line trace; overrides "trace=FILE" of surelcom.ini.
+// Empty restores the ini setting. Takes effect at the next open.
+void set_trace_file(const std::string& path);
 
 } // namespace surel::com

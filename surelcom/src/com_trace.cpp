@@ -1,0 +1,47 @@
+#include "com_trace.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace surel::com {
+
+void line_trace::start(const std::string& path) {
+    stop();
+    if (!path.empty())
+        file_ = std::fopen(path.c_str(), "a");
+}
+
+void line_trace::stop() {
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+void line_trace::stamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t secs = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    std::fprintf(file_, "%s.%03d ", buf, static_cast<int>(ms));
+}
+
+void line_trace::write_event(const std::string& text) {
+    stamp();
+    std::fprintf(file_, "-- %s\n", text.c_str());
+    std::fflush(file_);
+}
+
+void line_trace::write_bytes(bool out, const uint8_t* data, int n) {
+    stamp();
+    std::fputs(out ? ">> " : "<< ", file_);
+    for (int i = 0; i < n; ++i)
+        std::fprintf(file_, i ? " %02X" : "%02X", data[i]);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+}
+
+} // namespace surel::com

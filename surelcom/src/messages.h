@@ -1,0 +1,26 @@
+// The library's own bilingual message table and length-prefixed strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace surel {
+
+// Text of a message code in the current language (first entry with the code
+// wins); the empty text for a code that is not in the table.
+std::string message_text(int code);
+// Same for an explicit language (0 Russian, anything else English).
+std::string message_text(int code, uint8_t language);
+
+// Longest prefix of text that fits in max_bytes without splitting a UTF-8 character.
+std::string_view utf8_prefix(std::string_view text, size_t max_bytes);
+
+// Writes text as a length-prefixed string into a 256-byte buffer: byte 0 the
+// length, then at most min(255, max_len) bytes, cut on a character boundary.
+void put_length_prefixed(uint8_t* buffer, std::string_view text, size_t max_len = 255);
+
+// Text of a length-prefixed string (byte 0 the length).
+std::string get_length_prefixed(const uint8_t* buffer);
+
+} // namespace surel

@@ -1,0 +1,263 @@
+#include "session.h"
+
+#include "surelcom.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace surel::session {
+
+// A worker thread and the flags that tell it apart from a finished one.
+class worker {
+public:
+    explicit worker(std::function<void()> body);
+    ~worker() { stop_and_join(); }
+    worker(const worker&) = delete;
+    worker& operator=(const worker&) = delete;
+
+    // Tells a running body to stop (its port I/O fails at once) and waits for the thread.
+    void stop_and_join();
+
+    std::atomic<bool> running{true}; // cleared just before the exchange stores `finished`
+    std::atomic<bool> stop{false};
+    bool ended = false;              // an end helper ran (worker thread only)
+
+private:
+    std::thread thread_;
+};
+
+namespace {
+
+thread_local worker* t_current = nullptr;
+
+// Slots live for the whole process; at unload every worker is stopped and joined.
+struct slot_table {
+    std::array<result_slot, kSlotCount> slots;
+    ~slot_table() {
+        for (auto& s : slots)
+            s.running_worker.reset();
+    }
+};
+
+slot_table& table() {
+    static slot_table t;
+    return t;
+}
+
+// Never destroyed: a worker stopped during unload may still read it.
+const tcom_pribor_envir& meter_environment() {
+    static const tcom_pribor_envir* env = new tcom_pribor_envir;
+    return *env;
+}
+
+void finish(bool ok) {
+    if (t_current) {
+        t_current->ended = true;
+        t_current->running.store(false, std::memory_order_release);
+    }
+    status().result.store(ok ? 1 : 0, std::memory_order_release);
+    status().finished.store(1, std::memory_order_release);
+}
+
+} // namespace
+
+worker::worker(std::function<void()> body) {
+    thread_ = std::thread([this, body = std::move(body)] {
+        t_current = this;
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "surelcom: exchange ended by an error: %s\n", e.what());
+        }
+        if (!ended)
+            end_failure();
+        t_current = nullptr;
+    });
+}
+
+void worker::stop_and_join() {
+    if (!thread_.joinable())
+        return;
+    if (running.load(std::memory_order_acquire)) {
+        stop.store(true, std::memory_order_release);
+        com::interrupt_io(true);
+        thread_.join();
+        com::interrupt_io(false);
+    } else {
+        thread_.join();
+    }
+}
+
+tcom_pribor_envir::tcom_pribor_envir() {
+    block_size = 36;
+    type_byte = 71;
+    const uint8_t signature[7] = {44, 155, 0, 19, 16, 90, 13};
+    std::copy(std::begin(signature), std::end(signature), file_signature);
+    default_extension = ".ss5";
+    std::copy(std::begin(com::kDeviceSpeedCodes), std::end(com::kDeviceSpeedCodes), device_speed_codes);
+    file_type_message = 101;
+    parameter_byte = 232;
+}
+
+const tpribor_envir* environment_for(uint8_t device_type) {
+    return device_type == S5_DEVICE_METER ? &meter_environment() : nullptr;
+}
+
+result_slot* find_slot(uint8_t index) { return index < kSlotCount ? &table().slots[index] : nullptr; }
+
+result_slot& slot_at(uint8_t index) { return table().slots.at(index); }
+
+result_slot* slot_of_kind(uint8_t index, slot_kind kind) {
+    result_slot* s = find_slot(index);
+    return s && s->kind == kind ? s : nullptr;
+}
+
+int32_t start_prologue(uint8_t device_type, slot_kind kind, const start_rules& rules, uint8_t& out_slot) {
+    library_status& st = status();
+    if (rules.busy_check && st.finished.load(std::memory_order_acquire) == 0)
+        return S5_START_BUSY;
+    const tpribor_envir* env = environment_for(device_type);
+    if (!env)
+        return S5_START_NO_DEVICE;
+    auto& slots = table().slots;
+    uint8_t index = 0;
+    while (index < kSlotCount && slots[index].kind != slot_kind::free)
+        ++index;
+    if (index == kSlotCount)
+        return S5_START_NO_SLOT;
+    result_slot& s = slots[index];
+    s.running_worker.reset(); // a released slot has none; this only joins a stray thread
+    s.kind = kind;
+    s.device_type = device_type;
+    s.environment = env;
+    s.data.clear();
+    s.block_count = 0;
+    s.memory_size_code = 255;
+    s.service_area = 0;
+    out_slot = index;
+    if (rules.reset_processed)
+        st.processed.store(0, std::memory_order_release);
+    if (rules.set_unfinished)
+        st.finished.store(0, std::memory_order_release);
+    if (rules.reset_link_status)
+        st.link.store(link_idle, std::memory_order_release);
+    if (rules.clear_break)
+        st.break_flag.store(0, std::memory_order_release);
+    st.current_slot.store(index, std::memory_order_release);
+    return S5_START_OK;
+}
+
+void start_worker(uint8_t slot, std::function<void()> body) {
+    slot_at(slot).running_worker = std::make_unique<worker>(std::move(body));
+}
+
+bool stop_requested() { return t_current && t_current->stop.load(std::memory_order_acquire); }
+
+bool pause_ms(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (stop_requested())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !stop_requested();
+}
+
+void end_success(bool close) {
+    if (close)
+        com::close_port();
+    set_link_status(link_done);
+    finish(true);
+}
+
+void end_failure(uint8_t link_code, bool close) {
+    set_link_status(link_code);
+    end_failure(close);
+}
+
+void end_failure(bool close) {
+    if (close)
+        com::close_port();
+    finish(false);
+}
+
+wake_reply wake_device() {
+    com::open_link_port(2400, com::timeout_factor());
+    set_link_status(link_requesting);
+    if (!com::write_byte(18))
+        return wake_reply::write_failed;
+    uint8_t reply = 0;
+    if (!com::read_byte(reply))
+        return wake_reply::no_reply;
+    if (reply == 198)
+        return wake_reply::ready;
+    if (reply == 41)
+        return wake_reply::no_flash;
+    return wake_reply::wrong_reply;
+}
+
+bool run_break_if_requested() {
+    library_status& st = status();
+    if (st.break_flag.load(std::memory_order_acquire) == 0)
+        return false;
+    st.break_flag.store(0, std::memory_order_release);
+    set_link_status(link_breaking);
+    pause_ms(3000);
+    set_link_status(link_idle);
+    return true;
+}
+
+void free_slot(uint8_t index) {
+    result_slot* s = find_slot(index);
+    if (!s)
+        return;
+    s->running_worker.reset(); // stops and joins a worker that still runs
+    s->kind = slot_kind::free;
+    std::vector<uint8_t>().swap(s->data);
+    s->environment = nullptr;
+}
+
+} // namespace surel::session
+
+using namespace surel;
+
+extern "C" {
+
+SUREL_API uint8_t s5_comwork_finished(void) { return status().finished.load(std::memory_order_acquire); }
+SUREL_API uint8_t s5_comwork_ok(void) { return status().result.load(std::memory_order_acquire); }
+SUREL_API uint8_t s5_processed(void) { return status().processed.load(std::memory_order_acquire); }
+SUREL_API uint8_t s5_svaz_state(void) { return link_status(); }
+SUREL_API void s5_force_svaz_state(uint8_t code) { set_link_status(code); }
+SUREL_API void s5_break_obmen(void) { status().break_flag.store(1, std::memory_order_release); }
+SUREL_API void s5_fastload_mode(uint8_t on) { status().quiet.store(on, std::memory_order_release); }
+SUREL_API void s5_free_data(uint8_t slot) { session::free_slot(slot); }
+
+SUREL_API uint8_t s5_get_type(uint8_t* ok) {
+    uint8_t dummy = 0;
+    uint8_t& ok_out = ok ? *ok : dummy;
+    ok_out = 1;
+    const session::wake_reply w = session::wake_device();
+    uint8_t reply = 0;
+    const bool line_ok = (w == session::wake_reply::ready || w == session::wake_reply::no_flash) &&
+                         com::write_byte(0) && com::read_byte(reply) &&
+                         com::write_byte(static_cast<uint8_t>(reply + 1));
+    com::close_port();
+    if (!line_ok) {
+        ok_out = 0;
+        return 255;
+    }
+    switch (reply) {
+    case 24: return 0;
+    case 113: return 1;
+    case 23: return 2;
+    case 39: return 3;
+    case 55: return 4;
+    case 71: return 5;
+    default: return 255;
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,46 @@
+#include "settings_dir.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace surel {
+namespace {
+
+std::string trim(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string settings_dir() {
+    if (const char* dir = std::getenv("SUREL_CONFIG_DIR"); dir && *dir)
+        return dir;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/surel";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/surel";
+}
+
+std::string settings_file(const std::string& name) { return settings_dir() + "/" + name; }
+
+std::string surelcom_ini_path() { return settings_file("surelcom.ini"); }
+
+std::optional<std::string> read_ini_value(const std::string& path, const std::string& name) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        if (trim(line.substr(0, eq)) == name)
+            return trim(line.substr(eq + 1));
+    }
+    return std::nullopt;
+}
+
+} // namespace surel

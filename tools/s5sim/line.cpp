@@ -1,0 +1,103 @@
+#include "line.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace s5sim {
+
+sim_line::sim_line(int master, int stop_fd, bool pacing) : master_(master), stop_fd_(stop_fd), pacing_(pacing) {}
+
+sim_line::clock::duration sim_line::byte_time() const {
+    // 8N1: a start bit, 8 data bits and a stop bit.
+    return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(10.0 / bps_));
+}
+
+bool sim_line::fill(int timeout_ms) {
+    pollfd fds[2] = {{master_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        const int r = ::poll(fds, 2, left < 0 ? 0 : int(left));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (fds[1].revents) {
+            stopping_ = true;
+            return false;
+        }
+        if (r <= 0)
+            return false;
+        uint8_t chunk[512];
+        const ssize_t n = ::read(master_, chunk, sizeof chunk);
+        if (n > 0) {
+            buffer_.assign(chunk, chunk + n);
+            pos_ = 0;
+            return true;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        // No client has the device end open (EIO on the master): wait and retry.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (clock::now() >= deadline)
+            return false;
+    }
+}
+
+bool sim_line::read_byte(uint8_t& b, int timeout_ms) {
+    if (pos_ >= buffer_.size() && !fill(timeout_ms))
+        return false;
+    b = buffer_[pos_++];
+    if (pacing_) {
+        // The byte has fully arrived one byte time after it was sent.
+        const auto arrived = std::max(clock::now(), line_free_);
+        line_free_ = arrived + byte_time();
+        std::this_thread::sleep_until(line_free_);
+    }
+    return true;
+}
+
+bool sim_line::read_bytes(uint8_t* out, int n, int timeout_ms) {
+    for (int i = 0; i < n; ++i)
+        if (!read_byte(out[i], timeout_ms))
+            return false;
+    return true;
+}
+
+void sim_line::write(const uint8_t* data, size_t n) {
+    auto put = [this](const uint8_t* p, size_t len) {
+        while (len > 0) {
+            const ssize_t w = ::write(master_, p, len);
+            if (w > 0) {
+                p += w;
+                len -= size_t(w);
+            } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd fd{master_, POLLOUT, 0};
+                ::poll(&fd, 1, 100);
+            } else {
+                return; // nobody listens; the bytes are lost as on a cut line
+            }
+        }
+    };
+    if (!pacing_) {
+        put(data, n);
+        return;
+    }
+    auto t = std::max(clock::now(), line_free_);
+    for (size_t i = 0; i < n; ++i) {
+        t += byte_time();
+        std::this_thread::sleep_until(t);
+        put(data + i, 1);
+    }
+    line_free_ = t;
+}
+
+void sim_line::discard_input() {
+    buffer_.clear();
+    pos_ = 0;
+    uint8_t chunk[512];
+    while (::read(master_, chunk, sizeof chunk) > 0) {
+    }
+}
+
+} // namespace s5sim
