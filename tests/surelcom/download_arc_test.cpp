@@ -1,6 +1,7 @@
 // Archive download against the simulated meter: complete images, every
 // failure row, the break and releasing a running download.
 #include "meter_on_pty.h"
+#include "com.h"
 #include "session.h"
 
 #include <chrono>
@@ -66,3 +67,121 @@ INSTANTIATE_TEST_SUITE_P(Geometry, DownloadImage,
                                            geometry_case{"code3_service", {"--memory-code", "3", "--service-area"}, 3136, 3, 1},
                                            geometry_case{"code4_service", {"--memory-code", "4", "--service-area"}, 4160, 4, 1}),
                          [](const ::testing::TestParamInfo<geometry_case>& i) { return std::string(i.param.name); });
+
+struct failure_case {
+    const char* name;
+    std::vector<std::string> sim_args;
+    uint8_t status;
+    int32_t blocks_kept; // blocks of the image that must hold what the meter sent; -1 = no image
+    bool refused_block = false; // the last block received was refused: no acknowledgement follows it
+};
+
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
+
+class DownloadFailure : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(DownloadFailure, EndsWithItsStatusAndNoMoreImageThanReceived) {
+    const failure_case& c = GetParam();
+    meter_on_pty meter(c.sim_args, 2);
+    const std::string trace = meter.config.path() + "/line.log";
+    meter.config.add_ini_line("trace=" + trace);
+    uint8_t slot = 200;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(s5_comwork_ok(), 0);
+    EXPECT_EQ(s5_svaz_state(), c.status);
+    const session::result_slot& s = session::slot_at(slot);
+    EXPECT_EQ(s.kind, session::slot_kind::image) << "a failed download keeps its slot until released";
+    if (c.blocks_kept < 0) {
+        EXPECT_FALSE(s.has_data());
+    } else {
+        ASSERT_TRUE(s.has_data());
+        for (int32_t b = 0; b < c.blocks_kept; ++b)
+            EXPECT_EQ(s.data[size_t(b) * 36], 71) << "block " << b;
+    }
+    // Nothing is written after the last block received when that block was refused.
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.find(">> ") != std::string::npos || line.find("<< ") != std::string::npos)
+            last = line;
+    if (c.refused_block) {
+        EXPECT_NE(last.find("<< "), std::string::npos) << "last line traffic: " << last;
+    }
+    s5_free_data(slot);
+    EXPECT_EQ(s.kind, session::slot_kind::free);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DownloadFailure,
+    ::testing::Values(failure_case{"silent_meter", {"--silent"}, 2, -1},
+                      failure_case{"no_flash", {"--no-flash"}, 4, -1},
+                      failure_case{"wrong_wake_reply", {"--wake-reply", "77"}, 3, -1},
+                      failure_case{"memory_code_4", {"--header-memory-byte", "4"}, 9, -1, true},
+                      failure_case{"service_byte_7", {"--header-service-byte", "7"}, 9, -1, true},
+                      failure_case{"wrong_type_byte", {"--wrong-type-block", "5"}, 9, 5, true},
+                      failure_case{"bad_check_byte", {"--bad-check-block", "3"}, 9, 4, true},
+                      failure_case{"line_dies", {"--die-after-block", "2"}, 9, 3}),
+    [](const ::testing::TestParamInfo<failure_case>& i) { return std::string(i.param.name); });
+
+TEST(DownloadFailure, PortThatCannotOpenIsAConnectionError) {
+    surel::test::scoped_config_dir config;
+    config.map_port(1, config.path() + "/absent");
+    uint8_t slot = 0;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(s5_comwork_ok(), 0);
+    EXPECT_EQ(s5_svaz_state(), 3);
+    s5_free_data(slot);
+}
+
+TEST(DownloadFailure, BadCheckBlockIsKeptInTheImage) {
+    meter_on_pty meter({"--bad-check-block", "3"}, 2);
+    uint8_t slot = 0;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
+    ASSERT_TRUE(wait_finished());
+    const session::result_slot& s = session::slot_at(slot);
+    ASSERT_GE(s.data.size(), 4u * 36);
+    EXPECT_TRUE(block_sums_to_255(&s.data[2 * 36]));
+    EXPECT_FALSE(block_sums_to_255(&s.data[3 * 36])) << "the refused block stays where it arrived";
+    s5_free_data(slot);
+}
+
+TEST(DownloadBreak, ShowsBreakingForThreeSecondsThenIdle) {
+    meter_on_pty meter({"--pace"}, 2); // 57600 bit/s: about 6.4 ms a block
+    uint8_t slot = 0;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
+    ASSERT_TRUE(wait_until([] { return s5_processed() >= 10; }, 10000));
+    const uint8_t at_break = s5_processed();
+    s5_break_obmen();
+    ASSERT_TRUE(wait_until([] { return s5_svaz_state() == 8; }, 500));
+    const auto breaking = std::chrono::steady_clock::now();
+    EXPECT_EQ(s5_comwork_finished(), 0);
+    ASSERT_TRUE(wait_until([] { return s5_svaz_state() != 8; }, 5000));
+    const auto idle = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_finished(1000));
+    EXPECT_EQ(s5_svaz_state(), 0);
+    EXPECT_EQ(s5_comwork_ok(), 0);
+    EXPECT_GE(s5_processed(), at_break);
+    EXPECT_LE(s5_processed(), at_break + 1);
+    const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(idle - breaking).count();
+    std::printf("link status 8 held for %lld ms\n", static_cast<long long>(held));
+    EXPECT_GE(held, 2950);
+    EXPECT_LE(held, 3300);
+    s5_free_data(slot);
+}
+
+TEST(DownloadRelease, FreeingARunningDownloadStopsItsWorker) {
+    meter_on_pty meter({"--pace"}, 2);
+    uint8_t slot = 0;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
+    ASSERT_TRUE(wait_until([] { return s5_processed() >= 2; }, 10000));
+    s5_free_data(slot);
+    EXPECT_EQ(s5_comwork_finished(), 1);
+    EXPECT_EQ(s5_comwork_ok(), 0);
+    EXPECT_FALSE(session::slot_at(slot).has_data());
+    // The port was closed and its lock released: it opens again.
+    com::open_link_port(2400, 2.0f);
+    EXPECT_TRUE(com::write_byte(0));
+    com::close_port();
+}
