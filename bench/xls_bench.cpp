@@ -30,8 +30,10 @@ long peak_rss_kib() {
 int write_workbook(const std::string& path, int rows) {
     tavlar::TXLSWrite w;
     w.Sheets.clear();
-    for (int s = 0; s * rows_per_sheet < rows; ++s) w.Sheets.push_back("Archive " + std::to_string(s + 1));
-    for (int k = 0; k < 3; ++k) w.Formats.Add().Font.Name = "Arial Cyr";
+    for (int s = 0; s * rows_per_sheet < rows; ++s)
+        w.Sheets.push_back("Archive " + std::to_string(s + 1));
+    for (int k = 0; k < 3; ++k)
+        w.Formats.Add().Font.Name = "Arial Cyr";
     w.Formats[2].Border = {tavlar::TCellBorder::cbLeft, tavlar::TCellBorder::cbTop,
                            tavlar::TCellBorder::cbRight, tavlar::TCellBorder::cbBottom};
     w.FileName = path;
@@ -40,8 +42,10 @@ int write_workbook(const std::string& path, int rows) {
     w.OpenFile();
     for (int row = 0; row < rows; ++row) {
         const int r = row % rows_per_sheet;
-        if (row > 0 && r == 0) w.NextSheet();
-        if (r == 0) w.SetColumnWidth(0, columns - 1, 3000, -1);
+        if (row > 0 && r == 0)
+            w.NextSheet();
+        if (r == 0)
+            w.SetColumnWidth(0, columns - 1, 3000, -1);
         w.WriteText(0, r, "01.03.2008 " + std::to_string(row % 24) + ":00", 2);
         for (int col = 1; col < columns; ++col)
             w.WriteText(col, r, std::to_string(123456 + row * col) + ".25 м3", 2);
@@ -52,8 +56,8 @@ int write_workbook(const std::string& path, int rows) {
     std::printf("%7d rows x %d columns (%zu sheets): %.3f s, file %.1f MiB, peak RSS %ld KiB "
                 "(%ld KiB before writing)\n",
                 rows, columns, w.Sheets.size(), seconds,
-                static_cast<double>(std::filesystem::file_size(path)) / (1024 * 1024), peak_rss_kib(),
-                rss_before);
+                static_cast<double>(std::filesystem::file_size(path)) / (1024 * 1024),
+                peak_rss_kib(), rss_before);
     std::filesystem::remove(path);
     return 0;
 }
@@ -66,7 +70,8 @@ int main(int argc, char** argv) {
     for (int rows : {20000, 200000}) {
         std::fflush(stdout);
         const pid_t pid = fork();
-        if (pid < 0) return 1;
+        if (pid < 0)
+            return 1;
         if (pid == 0) {
             const std::string path =
                 (folder / ("xls_bench_" + std::to_string(getpid()) + ".xls")).string();
@@ -81,7 +86,8 @@ int main(int argc, char** argv) {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 1;
     }
     return 0;
 }

@@ -20,10 +20,13 @@ constexpr std::array<char16_t, 64> upper_half = {
 };
 
 char to_byte(char32_t cp) {
-    if (cp < 0x80) return static_cast<char>(cp);
-    if (cp >= 0x0410 && cp <= 0x044F) return static_cast<char>(0xC0 + (cp - 0x0410));
+    if (cp < 0x80)
+        return static_cast<char>(cp);
+    if (cp >= 0x0410 && cp <= 0x044F)
+        return static_cast<char>(0xC0 + (cp - 0x0410));
     for (size_t i = 0; i < upper_half.size(); ++i)
-        if (upper_half[i] != 0 && upper_half[i] == cp) return static_cast<char>(0x80 + i);
+        if (upper_half[i] != 0 && upper_half[i] == cp)
+            return static_cast<char>(0x80 + i);
     return cp1251_replacement;
 }
 
@@ -73,7 +76,8 @@ char32_t next_char(std::string_view s, size_t& i) {
 std::string utf8_to_cp1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) out.push_back(to_byte(next_char(utf8, i)));
+    for (size_t i = 0; i < utf8.size();)
+        out.push_back(to_byte(next_char(utf8, i)));
     return out;
 }
 

@@ -7,7 +7,7 @@
 namespace tavlar {
 
 class xls_error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

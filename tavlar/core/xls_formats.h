@@ -13,10 +13,11 @@ namespace tavlar {
 // A small set over an enumeration with at most 16 members (the Pascal-style
 // option sets of the writer).
 template <typename E> class TSet {
-public:
+  public:
     TSet() = default;
     TSet(std::initializer_list<E> members) {
-        for (E e : members) Include(e);
+        for (E e : members)
+            Include(e);
     }
     // True when e is a member.
     bool Has(E e) const { return (bits_ & bit(e)) != 0; }
@@ -28,7 +29,7 @@ public:
     bool Empty() const { return bits_ == 0; }
     bool operator==(const TSet&) const = default;
 
-private:
+  private:
     static uint16_t bit(E e) { return static_cast<uint16_t>(1u << static_cast<unsigned>(e)); }
     uint16_t bits_ = 0;
 };
@@ -41,11 +42,19 @@ enum class TExcelColor : uint8_t {
 };
 
 // A colour by its ordinal 0..64 (xc1 .. xc63 have no names of their own).
-constexpr TExcelColor excel_color(unsigned ordinal) { return static_cast<TExcelColor>(ordinal); }
+constexpr TExcelColor excel_color(unsigned ordinal) {
+    return static_cast<TExcelColor>(ordinal);
+}
 
 enum class TFontStyle : uint8_t { xfsBold, xfsItalic, xfsStrikeOut };
 enum class TSubSuperScript : uint8_t { xssNone, xssSuperscript, xssSubscript };
-enum class TUnderline : uint8_t { xulNone, xulSingle, xulDouble, xulSingleAccount, xulDoubleAccount };
+enum class TUnderline : uint8_t {
+    xulNone,
+    xulSingle,
+    xulDouble,
+    xulSingleAccount,
+    xulDoubleAccount
+};
 
 // Character set of a font whose texts are Windows-1251. Readers take the code
 // page of a cell's text from its font, so the writer's fonts carry this one.
@@ -108,7 +117,7 @@ struct TCellFormat {
 // The writer's cell formats in order; references to items stay valid as
 // formats are added.
 class TCellFormats {
-public:
+  public:
     // Appends a format with the defaults, named "Format <position>", and returns it.
     TCellFormat& Add();
     // Number of formats.
@@ -117,14 +126,14 @@ public:
     TCellFormat& operator[](int k) { return items_.at(static_cast<size_t>(k)); }
     const TCellFormat& operator[](int k) const { return items_.at(static_cast<size_t>(k)); }
 
-private:
+  private:
     std::deque<TCellFormat> items_;
 };
 
 // The distinct fonts used by cell formats, in order of first use; position p is
 // font index 7 + p in a workbook. Grows across files.
 class TFontList {
-public:
+  public:
     // Position of font, appending it when it is new.
     int Find(const TExcelFont& font);
     // Number of fonts.
@@ -132,7 +141,7 @@ public:
     // Font at position p; fails with "Font index out of range" outside the list.
     const TExcelFont& Items(int p) const;
 
-private:
+  private:
     std::vector<TExcelFont> fonts_;
 };
 

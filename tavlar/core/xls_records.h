@@ -16,20 +16,19 @@ namespace tavlar {
 // Record numbers.
 namespace xls_rec {
 inline constexpr uint16_t END_OF_FILE = 0x000A, CALCCOUNT = 0x000C, CALCMODE = 0x000D,
-                          PRECISION = 0x000E, REFMODE = 0x000F, DELTA = 0x0010,
-                          ITERATION = 0x0011, PROTECT = 0x0012, PASSWORD = 0x0013,
-                          HEADER = 0x0014, FOOTER = 0x0015, EXTERNCOUNT = 0x0016,
-                          EXTERNSHEET = 0x0017, WINDOWPROTECT = 0x0019, SELECTION = 0x001D,
-                          DATEMODE = 0x0022, PRINTHEADERS = 0x002A, PRINTGRIDLINES = 0x002B,
-                          FONT = 0x0031, WINDOW1 = 0x003D, BACKUP = 0x0040, CODEPAGE = 0x0042,
-                          DEFCOLWIDTH = 0x0055, WRITEACCESS = 0x005C, UNCALCED = 0x005E,
-                          SAVERECALC = 0x005F, COLINFO = 0x007D, GUTS = 0x0080, WSBOOL = 0x0081,
-                          GRIDSET = 0x0082, HCENTER = 0x0083, VCENTER = 0x0084,
-                          BOUNDSHEET = 0x0085, COUNTRY = 0x008C, HIDEOBJ = 0x008D,
-                          PALETTE = 0x0092, FNGROUPCOUNT = 0x009C, SETUP = 0x00A1,
-                          BOOKBOOL = 0x00DA, XF = 0x00E0, REFRESHALL = 0x01B7, BLANK = 0x0201,
-                          LABEL = 0x0204, DEFAULTROWHEIGHT = 0x0225, WINDOW2 = 0x023E,
-                          STYLE = 0x0293, FORMAT = 0x041E, BOF = 0x0809;
+                          PRECISION = 0x000E, REFMODE = 0x000F, DELTA = 0x0010, ITERATION = 0x0011,
+                          PROTECT = 0x0012, PASSWORD = 0x0013, HEADER = 0x0014, FOOTER = 0x0015,
+                          EXTERNCOUNT = 0x0016, EXTERNSHEET = 0x0017, WINDOWPROTECT = 0x0019,
+                          SELECTION = 0x001D, DATEMODE = 0x0022, PRINTHEADERS = 0x002A,
+                          PRINTGRIDLINES = 0x002B, FONT = 0x0031, WINDOW1 = 0x003D, BACKUP = 0x0040,
+                          CODEPAGE = 0x0042, DEFCOLWIDTH = 0x0055, WRITEACCESS = 0x005C,
+                          UNCALCED = 0x005E, SAVERECALC = 0x005F, COLINFO = 0x007D, GUTS = 0x0080,
+                          WSBOOL = 0x0081, GRIDSET = 0x0082, HCENTER = 0x0083, VCENTER = 0x0084,
+                          BOUNDSHEET = 0x0085, COUNTRY = 0x008C, HIDEOBJ = 0x008D, PALETTE = 0x0092,
+                          FNGROUPCOUNT = 0x009C, SETUP = 0x00A1, BOOKBOOL = 0x00DA, XF = 0x00E0,
+                          REFRESHALL = 0x01B7, BLANK = 0x0201, LABEL = 0x0204,
+                          DEFAULTROWHEIGHT = 0x0225, WINDOW2 = 0x023E, STYLE = 0x0293,
+                          FORMAT = 0x041E, BOF = 0x0809;
 inline constexpr uint16_t RESERVED = 0x0000; // the reserved area of a sheet
 } // namespace xls_rec
 
@@ -49,7 +48,7 @@ inline constexpr size_t xls_max_short_text = 255;
 
 // Appends little-endian fields to a record body held in a caller's buffer.
 class xls_body {
-public:
+  public:
     explicit xls_body(std::span<uint8_t> buffer) : buf_(buffer) {}
     // Appends one byte.
     xls_body& u8(uint8_t v);
@@ -68,7 +67,7 @@ public:
     // The body written so far.
     std::span<const uint8_t> data() const { return buf_.first(size_); }
 
-private:
+  private:
     uint8_t* reserve(size_t n);
     std::span<uint8_t> buf_;
     size_t size_ = 0;

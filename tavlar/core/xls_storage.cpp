@@ -8,9 +8,9 @@
 namespace tavlar {
 
 struct xls_compound_file::handles {
-    GsfOutput* sink = nullptr;    // the file on disk
-    GsfOutfile* root = nullptr;   // the compound document
-    GsfOutput* stream = nullptr;  // its one stream
+    GsfOutput* sink = nullptr;   // the file on disk
+    GsfOutfile* root = nullptr;  // the compound document
+    GsfOutput* stream = nullptr; // its one stream
 };
 
 namespace {
@@ -22,8 +22,10 @@ void init_library() {
 
 // The system's text for an error code, or the library's own message.
 std::string describe(const GError* err) {
-    if (err == nullptr) return "unknown error";
-    if (err->code > 0) return g_strerror(err->code);
+    if (err == nullptr)
+        return "unknown error";
+    if (err->code > 0)
+        return g_strerror(err->code);
     return err->message;
 }
 
@@ -49,12 +51,14 @@ xls_compound_file::xls_compound_file(const std::string& path, const std::string&
 }
 
 xls_compound_file::~xls_compound_file() {
-    if (h_ != nullptr) release(true);
+    if (h_ != nullptr)
+        release(true);
 }
 
 void xls_compound_file::fail(const std::string& action) {
     const GError* err = gsf_output_error(h_->sink);
-    if (err == nullptr) err = gsf_output_error(h_->stream);
+    if (err == nullptr)
+        err = gsf_output_error(h_->stream);
     const std::string msg = describe(err);
     release(true);
     throw xls_error("Cannot " + action + " \"" + path_ + "\": " + msg);
@@ -66,14 +70,17 @@ void xls_compound_file::release(bool discard) {
     if (discard && gsf_output_error(h_->sink) == nullptr)
         gsf_output_set_error(h_->sink, 0, "abandoned");
     if (h_->stream != nullptr) {
-        if (!gsf_output_is_closed(h_->stream)) gsf_output_close(h_->stream);
+        if (!gsf_output_is_closed(h_->stream))
+            gsf_output_close(h_->stream);
         g_object_unref(h_->stream);
     }
     if (h_->root != nullptr) {
-        if (!gsf_output_is_closed(GSF_OUTPUT(h_->root))) gsf_output_close(GSF_OUTPUT(h_->root));
+        if (!gsf_output_is_closed(GSF_OUTPUT(h_->root)))
+            gsf_output_close(GSF_OUTPUT(h_->root));
         g_object_unref(h_->root);
     }
-    if (!gsf_output_is_closed(h_->sink)) gsf_output_close(h_->sink);
+    if (!gsf_output_is_closed(h_->sink))
+        gsf_output_close(h_->sink);
     g_object_unref(h_->sink);
     delete h_;
     h_ = nullptr;
@@ -87,7 +94,9 @@ void xls_compound_file::write(std::span<const uint8_t> bytes) {
         fail("write");
 }
 
-int64_t xls_compound_file::tell() const { return gsf_output_tell(h_->stream); }
+int64_t xls_compound_file::tell() const {
+    return gsf_output_tell(h_->stream);
+}
 
 void xls_compound_file::seek(int64_t pos) {
     if (!gsf_output_seek(h_->stream, pos, G_SEEK_SET) || gsf_output_error(h_->sink) != nullptr)
@@ -103,7 +112,8 @@ void xls_compound_file::close() {
     const bool stream_ok = gsf_output_close(h_->stream);
     const bool root_ok = stream_ok && gsf_output_close(GSF_OUTPUT(h_->root));
     // The root closes the file beneath it; the file keeps any error of its own.
-    if (!root_ok || gsf_output_error(h_->sink) != nullptr) fail("write");
+    if (!root_ok || gsf_output_error(h_->sink) != nullptr)
+        fail("write");
     release(false);
 }
 

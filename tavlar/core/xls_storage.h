@@ -9,7 +9,7 @@
 namespace tavlar {
 
 class xls_compound_file {
-public:
+  public:
     // Creates (or, on closing, replaces) the file at path with one stream of the given name.
     xls_compound_file(const std::string& path, const std::string& stream_name);
     // Abandons the file when it was not closed: nothing is left at path.
@@ -28,7 +28,7 @@ public:
     // Completes the file on disk; an existing file of that name is replaced only now.
     void close();
 
-private:
+  private:
     struct handles;
     [[noreturn]] void fail(const std::string& action);
     void release(bool discard);

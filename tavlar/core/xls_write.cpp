@@ -48,16 +48,22 @@ TCustomXLSWrite::~TCustomXLSWrite() {
 }
 
 void TCustomXLSWrite::SetXLSVersion(TXLSVersion v) {
-    if (v == version_) return;
-    if (FileIsOpen()) throw xls_error("Version can not be changed while file is open");
-    if (v != TXLSVersion::xls50) throw xls_error("Only the Excel 5 workbook version is supported");
+    if (v == version_)
+        return;
+    if (FileIsOpen())
+        throw xls_error("Version can not be changed while file is open");
+    if (v != TXLSVersion::xls50)
+        throw xls_error("Only the Excel 5 workbook version is supported");
     version_ = v;
 }
 
-int TCustomXLSWrite::MaxBuffsize() const { return max_buffsize_xls50; }
+int TCustomXLSWrite::MaxBuffsize() const {
+    return max_buffsize_xls50;
+}
 
 void TCustomXLSWrite::SetReservedExtnamesSize(int size) {
-    if (size < 256) return;
+    if (size < 256)
+        return;
     reserved_size_ = std::min(size, MaxBuffsize());
 }
 
@@ -77,7 +83,8 @@ template <typename Op> void TCustomXLSWrite::storage(Op&& op) {
 void TCustomXLSWrite::emit(uint16_t number, size_t length) {
     TXLSRecordHeader header{number, static_cast<uint16_t>(length)};
     const std::span<uint8_t> body(buffer_.data() + header_size, buffer_.size() - header_size);
-    if (OnWriteData) OnWriteData(*this, header, body);
+    if (OnWriteData)
+        OnWriteData(*this, header, body);
     if (header.RecLen > MaxBuffsize())
         throw xls_error("Data size to large, max " + std::to_string(MaxBuffsize()) + " bytes");
     xls_body(std::span(buffer_).first(header_size)).u16(header.RecNo).u16(header.RecLen);
@@ -95,11 +102,14 @@ void TCustomXLSWrite::put_word(uint16_t number, uint16_t word) {
 }
 
 void TCustomXLSWrite::OpenFile() {
-    if (FileIsOpen()) throw xls_error("File is allready open");
-    if (blank_only(FileName)) throw xls_error("Filename is missing");
+    if (FileIsOpen())
+        throw xls_error("File is allready open");
+    if (blank_only(FileName))
+        throw xls_error("Filename is missing");
     // Every name and text is checked before the file exists.
     std::vector<std::string> names;
-    for (const std::string& s : Sheets) names.push_back(short_text(s, "Sheet name"));
+    for (const std::string& s : Sheets)
+        names.push_back(short_text(s, "Sheet name"));
     short_text(Font.Name, "Font name");
     for (int k = 0; k < Formats.Count(); ++k) {
         short_text(Formats[k].Font.Name, "Font name");
@@ -115,7 +125,8 @@ void TCustomXLSWrite::OpenFile() {
     offset_fields_.clear();
     formats_at_open_ = Formats.Count();
     write_globals();
-    if (!WriteGlobalData) NextSheet();
+    if (!WriteGlobalData)
+        NextSheet();
 }
 
 void TCustomXLSWrite::write_globals() {
@@ -144,7 +155,8 @@ void TCustomXLSWrite::write_globals() {
         });
     }
     for (int k = 0; k < formats_at_open_; ++k) {
-        if (Formats[k].TextFormat != TTextFormat::tfUser) continue;
+        if (Formats[k].TextFormat != TTextFormat::tfUser)
+            continue;
         const std::string text = utf8_to_cp1251(Formats[k].TextFormatUser);
         put(r::FORMAT, [&](xls_body& b) {
             xls_format(b, static_cast<uint16_t>(xls_first_user_format + k), text);
@@ -157,13 +169,15 @@ void TCustomXLSWrite::write_globals() {
         put(r::XF, [&](xls_body& b) { xls_cell_xf(b, Formats[k], k, font_pos); });
     }
     const std::string default_font = utf8_to_cp1251(Font.Name);
-    for (int i = 0; i < 6; ++i) put(r::FONT, [&](xls_body& b) { xls_font(b, Font, default_font); });
+    for (int i = 0; i < 6; ++i)
+        put(r::FONT, [&](xls_body& b) { xls_font(b, Font, default_font); });
     for (int p = 0; p < fonts_.Count(); ++p) {
         const TExcelFont& f = fonts_.Items(p);
         const std::string name = utf8_to_cp1251(f.Name);
         put(r::FONT, [&](xls_body& b) { xls_font(b, f, name); });
     }
-    for (int i = 0; i < xls_style_count; ++i) put(r::STYLE, [&](xls_body& b) { xls_style(b, i); });
+    for (int i = 0; i < xls_style_count; ++i)
+        put(r::STYLE, [&](xls_body& b) { xls_style(b, i); });
     put(r::PALETTE, xls_palette);
     for (const std::string& name : sheet_names_) {
         offset_fields_.push_back(file_->tell() + xls_boundsheet_offset_field);
@@ -172,10 +186,12 @@ void TCustomXLSWrite::write_globals() {
 }
 
 void TCustomXLSWrite::NextSheet() {
-    if (!FileIsOpen()) throw xls_error("Call to NextSheet without OpenFile");
+    if (!FileIsOpen())
+        throw xls_error("Call to NextSheet without OpenFile");
     if (sheets_started_ >= static_cast<int>(sheet_names_.size()))
         throw xls_error("Sheet index out of range");
-    if (!first_sheet_) write_sheet_trailer(sheets_started_ - 1);
+    if (!first_sheet_)
+        write_sheet_trailer(sheets_started_ - 1);
     first_sheet_ = false;
     put(xls_rec::END_OF_FILE, [](xls_body&) {});
     storage([&] {
@@ -221,18 +237,20 @@ void TCustomXLSWrite::write_sheet_start() {
 // The window records that close a sheet; the EOF after them comes from
 // NextSheet or CloseFile, so each part of the stream ends with exactly one.
 void TCustomXLSWrite::write_sheet_trailer(int sheet) {
-    const uint16_t options =
-        xls_window2_options(sheet == 0, Options.Has(TSheetOption::soGridlines),
-                            Options.Has(TSheetOption::soRowColHeadings));
+    const uint16_t options = xls_window2_options(sheet == 0, Options.Has(TSheetOption::soGridlines),
+                                                 Options.Has(TSheetOption::soRowColHeadings));
     put(xls_rec::WINDOW1, xls_window1);
     put(xls_rec::WINDOW2, [&](xls_body& b) { xls_window2(b, options); });
     put(xls_rec::SELECTION, xls_selection);
 }
 
 void TCustomXLSWrite::CloseFile() {
-    if (!FileIsOpen()) return;
-    while (sheets_started_ < static_cast<int>(sheet_names_.size())) NextSheet();
-    if (!first_sheet_) write_sheet_trailer(sheets_started_ - 1);
+    if (!FileIsOpen())
+        return;
+    while (sheets_started_ < static_cast<int>(sheet_names_.size()))
+        NextSheet();
+    if (!first_sheet_)
+        write_sheet_trailer(sheets_started_ - 1);
     put(xls_rec::END_OF_FILE, [](xls_body&) {});
     buffer_.clear();
     buffer_.shrink_to_fit();
@@ -241,14 +259,15 @@ void TCustomXLSWrite::CloseFile() {
 }
 
 void TCustomXLSWrite::check_open_for_cells() const {
-    if (!FileIsOpen()) throw xls_error("Can not write cells when file is closed");
+    if (!FileIsOpen())
+        throw xls_error("Can not write cells when file is closed");
 }
 
 void TCustomXLSWrite::check_cell(int row, int col) const {
     if (row < 0 || row >= max_rows || col < 0 || col >= max_cols) {
         char msg[96];
-        std::snprintf(msg, sizeof msg, "Cell R%d,C%d: outside the sheet (%d rows, %d columns)",
-                      row, col, max_rows, max_cols);
+        std::snprintf(msg, sizeof msg, "Cell R%d,C%d: outside the sheet (%d rows, %d columns)", row,
+                      col, max_rows, max_cols);
         throw xls_error(msg);
     }
 }
@@ -260,7 +279,8 @@ uint16_t TCustomXLSWrite::check_format(int format) const {
 }
 
 void TCustomXLSWrite::WriteText(int col, int row, std::string_view text, int format) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     check_open_for_cells();
     const std::string bytes = utf8_to_cp1251(text);
     if (bytes.size() > xls_max_short_text) {

@@ -37,21 +37,21 @@ using TWriteDataEvent =
 // Windows-1251 under code page 1251; characters outside it become "?".
 // Every failure raises xls_error with a message for the user.
 class TCustomXLSWrite {
-public:
+  public:
     TCustomXLSWrite();
     // Closes an open file first.
     virtual ~TCustomXLSWrite();
     TCustomXLSWrite(const TCustomXLSWrite&) = delete;
     TCustomXLSWrite& operator=(const TCustomXLSWrite&) = delete;
 
-    std::string FileName;                    // file to create (replaced when it exists)
+    std::string FileName;                      // file to create (replaced when it exists)
     std::vector<std::string> Sheets{"Sheet1"}; // names of the sheets, all written, in order
-    TCellFormats Formats;                    // cell formats; format k is number k
-    TExcelFont Font;                         // workbook default font
+    TCellFormats Formats;                      // cell formats; format k is number k
+    TExcelFont Font;                           // workbook default font
     TSet<TSheetOption> Options{TSheetOption::soGridlines, TSheetOption::soRowColHeadings};
-    bool WriteGlobalData = false;            // false: opening also starts the first sheet
-    char FuncArgSeparator = ';';             // kept for formula cells, not offered here
-    std::string StrTRUE = "TRUE";            // kept for boolean cells, not offered here
+    bool WriteGlobalData = false; // false: opening also starts the first sheet
+    char FuncArgSeparator = ';';  // kept for formula cells, not offered here
+    std::string StrTRUE = "TRUE"; // kept for boolean cells, not offered here
     std::string StrFALSE = "FALSE";
     TWriteDataEvent OnWriteData;             // record hook, none by default
     TXLSLocale Locale = xls_system_locale(); // conventions of the built-in number formats
@@ -87,7 +87,7 @@ public:
     // Width of columns first..last in 1/256 of a character.
     void SetColumnWidth(int first, int last, int width, int format);
 
-private:
+  private:
     template <typename Fill> void put(uint16_t number, Fill&& fill);
     void put_word(uint16_t number, uint16_t word);
     void emit(uint16_t number, size_t length);
@@ -103,9 +103,9 @@ private:
     int reserved_size_ = 256;
     TFontList fonts_;
     std::unique_ptr<xls_compound_file> file_;
-    std::vector<uint8_t> buffer_;           // record header + work buffer
-    std::vector<std::string> sheet_names_;  // Windows-1251, fixed at opening
-    std::vector<int64_t> offset_fields_;    // stream position of each sheet's offset
+    std::vector<uint8_t> buffer_;          // record header + work buffer
+    std::vector<std::string> sheet_names_; // Windows-1251, fixed at opening
+    std::vector<int64_t> offset_fields_;   // stream position of each sheet's offset
     int formats_at_open_ = 0;
     int sheets_started_ = 0;
     bool first_sheet_ = false;

@@ -93,11 +93,13 @@ TEST(XlsRecords, BodiesAreByteExact) {
          "01 00 03 00 B8 0B 11 00 00 00 00"},
         {"BOUNDSHEET", [](xls_body& b) { xls_boundsheet(b, 0x1234, "Sheet1"); },
          "34 12 00 00 00 00 06 53 68 65 65 74 31"},
-        {"BOF globals", [](xls_body& b) { xls_bof(b, xls_bof_globals); }, "00 05 05 00 BB 0D CE 07"},
+        {"BOF globals", [](xls_body& b) { xls_bof(b, xls_bof_globals); },
+         "00 05 05 00 BB 0D CE 07"},
         {"BOF worksheet", [](xls_body& b) { xls_bof(b, xls_bof_worksheet); },
          "00 05 10 00 BB 0D CE 07"},
         {"WRITEACCESS", xls_write_access,
-         "00 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 "
+         "00 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 "
+         "20 "
          "20 00"},
         {"WINDOW1", xls_window1, "78 00 78 00 0C 5D 68 3D 38 00 00 00 00 00 01 00 58 02"},
         {"FORMAT 50", [](xls_body& b) { xls_format(b, 50, "0.00"); }, "32 00 04 30 2E 30 30"},
@@ -107,7 +109,8 @@ TEST(XlsRecords, BodiesAreByteExact) {
          "00 00 2E 00 01 00 01 00 01 00 04 00 52 CA 12 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
          "00 00 00 00 00"},
         {"EXTERNSHEET self", xls_externsheet_self, "01 02"},
-        {"WINDOW2 first sheet", [](xls_body& b) { xls_window2(b, xls_window2_options(true, true, true)); },
+        {"WINDOW2 first sheet",
+         [](xls_body& b) { xls_window2(b, xls_window2_options(true, true, true)); },
          "B6 06 00 00 00 00 00 00 00 00"},
         {"SELECTION", xls_selection, "03 00 00 00 00 00 00 01 00 00 00 00 00 00 00"},
         {"STYLE Comma", [](xls_body& b) { xls_style(b, 0); }, "10 80 03 FF"},
@@ -135,10 +138,12 @@ TEST(XlsRecords, BodiesAreByteExact) {
          "09 00 32 00 01 00 00 00 C0 20 00 00 00 00 00 00"},
         {"FONT default", [](xls_body& b) { xls_font(b, TExcelFont{}, "Arial"); },
          "C8 00 00 00 08 00 90 01 00 00 00 00 CC 00 05 41 72 69 61 6C"},
-        {"FONT with every attribute", [](xls_body& b) { xls_font(b, decorated_font(), "Arial Cyr"); },
+        {"FONT with every attribute",
+         [](xls_body& b) { xls_font(b, decorated_font(), "Arial Cyr"); },
          "F0 00 0A 00 09 00 BC 02 00 00 02 00 00 00 09 41 72 69 61 6C 20 43 79 72"},
     };
-    for (const record_case& c : cases) EXPECT_EQ(encode(c.fill), c.bytes) << c.name;
+    for (const record_case& c : cases)
+        EXPECT_EQ(encode(c.fill), c.bytes) << c.name;
 }
 
 TEST(XlsRecords, PaletteHoldsTheCustomColours) {
@@ -157,12 +162,11 @@ TEST(XlsRecords, WindowOptionsFollowFirstSheetAndSheetOptions) {
 
 TEST(XlsRecords, ColourPaletteIndexIsFirstPositionOfTheOrdinal) {
     const std::pair<unsigned, int> cases[] = {
-        {0, 8},   // black
-        {39, 9},  // white
-        {64, 64}, // no colour
-        {63, 1},  // listed twice: the first position wins
-        {56, 0},
-        {57, 65}, // not in the map
+        {0, 8},             // black
+        {39, 9},            // white
+        {64, 64},           // no colour
+        {63, 1},            // listed twice: the first position wins
+        {56, 0},  {57, 65}, // not in the map
     };
     for (auto [ordinal, index] : cases)
         EXPECT_EQ(xls_palette_index(excel_color(ordinal)), index) << "ordinal " << ordinal;
@@ -203,14 +207,12 @@ TEST(XlsRecords, BuiltinFormatTextsUseTheLocale) {
 
 TEST(XlsRecords, DateAndTimePatternsBecomeNumberFormats) {
     const std::pair<const char*, const char*> cases[] = {
-        {"%d.%m.%Y", "dd.mm.yyyy"},
-        {"%m/%d/%y", "mm/dd/yy"},
-        {"%H:%M:%S", "hh:mm:ss"},
-        {"%I:%M:%S %p", "hh:mm:ss AM/PM"},
-        {"%T", "hh:mm:ss"},
-        {"%Y年%m月%d日", "yyyy\"年\"mm\"月\"dd\"日\""},
+        {"%d.%m.%Y", "dd.mm.yyyy"}, {"%m/%d/%y", "mm/dd/yy"},
+        {"%H:%M:%S", "hh:mm:ss"},   {"%I:%M:%S %p", "hh:mm:ss AM/PM"},
+        {"%T", "hh:mm:ss"},         {"%Y年%m月%d日", "yyyy\"年\"mm\"月\"dd\"日\""},
     };
-    for (auto [pattern, format] : cases) EXPECT_EQ(xls_format_from_strftime(pattern), format) << pattern;
+    for (auto [pattern, format] : cases)
+        EXPECT_EQ(xls_format_from_strftime(pattern), format) << pattern;
 }
 
 // Every byte of the code page goes to UTF-8 (by the C library) and back unchanged.
@@ -218,7 +220,8 @@ TEST(XlsCp1251, EveryByteRoundTripsThroughUtf8) {
     iconv_t cd = iconv_open("UTF-8", "CP1251");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     for (int byte = 1; byte < 256; ++byte) {
-        if (byte == 0x98) continue; // undefined in the code page
+        if (byte == 0x98)
+            continue; // undefined in the code page
         char in = static_cast<char>(byte);
         char out[8] = {};
         char* inp = &in;
@@ -233,14 +236,15 @@ TEST(XlsCp1251, EveryByteRoundTripsThroughUtf8) {
 TEST(XlsCp1251, UnrepresentableAndMalformedTextBecomesOneReplacementEach) {
     const std::pair<std::string, std::string> cases[] = {
         {"Отчет № 5", "\xCE\xF2\xF7\xE5\xF2 \xB9 5"},
-        {"a漢b", "a?b"},            // three bytes, one character
-        {"x😀y", "x?y"},            // four bytes, one character
-        {"end\xD0", "end?"},        // cut in the middle of a character
-        {"\xC3(", "?("},            // lead byte without continuation
-        {"\xC0\xAF", "??"},         // overlong form
-        {"\x80z", "?z"},            // stray continuation byte
+        {"a漢b", "a?b"},     // three bytes, one character
+        {"x😀y", "x?y"},      // four bytes, one character
+        {"end\xD0", "end?"}, // cut in the middle of a character
+        {"\xC3(", "?("},     // lead byte without continuation
+        {"\xC0\xAF", "??"},  // overlong form
+        {"\x80z", "?z"},     // stray continuation byte
     };
-    for (const auto& [utf8, cp1251] : cases) EXPECT_EQ(utf8_to_cp1251(utf8), cp1251) << utf8;
+    for (const auto& [utf8, cp1251] : cases)
+        EXPECT_EQ(utf8_to_cp1251(utf8), cp1251) << utf8;
 }
 
 } // namespace

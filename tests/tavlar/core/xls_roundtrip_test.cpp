@@ -34,14 +34,16 @@ struct run_result {
 // error; kills it when it runs longer than the time-out.
 run_result run(const std::vector<std::string>& args, std::chrono::seconds timeout) {
     int pipe_err[2];
-    if (pipe(pipe_err) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(pipe_err) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipe_err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_err[0]);
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -62,10 +64,12 @@ run_result run(const std::vector<std::string>& args, std::chrono::seconds timeou
             break;
         }
         pollfd p{pipe_err[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
         char buf[4096];
         const ssize_t n = read(pipe_err[0], buf, sizeof buf);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         result.err.append(buf, static_cast<size_t>(n));
     }
     close(pipe_err[0]);
@@ -77,7 +81,7 @@ run_result run(const std::vector<std::string>& args, std::chrono::seconds timeou
 void convert(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"ssconvert"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const run_result r = run(argv, std::chrono::seconds(60));
+    const run_result r = run(argv, std::chrono::seconds(20));
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << "status " << r.status;
     EXPECT_EQ(r.err, "") << "ssconvert complained";
 }
@@ -91,15 +95,18 @@ std::string read_text(const std::string& path) {
 std::string read_gzip(const std::string& path) {
     GError* err = nullptr;
     GsfInput* file = gsf_input_stdio_new(path.c_str(), &err);
-    if (file == nullptr) throw std::runtime_error("cannot open " + path);
+    if (file == nullptr)
+        throw std::runtime_error("cannot open " + path);
     GsfInput* gz = gsf_input_gzip_new(file, &err);
     g_object_unref(file);
-    if (gz == nullptr) throw std::runtime_error("not gzip: " + path);
+    if (gz == nullptr)
+        throw std::runtime_error("not gzip: " + path);
     std::string out;
     while (const gsf_off_t left = gsf_input_remaining(gz)) {
         const size_t n = static_cast<size_t>(std::min<gsf_off_t>(left, 65536));
         const guint8* data = gsf_input_read(gz, n, nullptr);
-        if (data == nullptr) break;
+        if (data == nullptr)
+            break;
         out.append(reinterpret_cast<const char*>(data), n);
     }
     g_object_unref(gz);
@@ -115,9 +122,12 @@ grid parse_csv(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += '"', ++i;
-            else if (c == '"') quoted = false;
-            else rows.back().back() += c;
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                rows.back().back() += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                rows.back().back() += c;
         } else if (c == '"') {
             quoted = true;
         } else if (c == ',') {
@@ -129,8 +139,10 @@ grid parse_csv(const std::string& text) {
         }
     }
     for (auto& row : rows)
-        while (!row.empty() && row.back().empty()) row.pop_back();
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+        while (!row.empty() && row.back().empty())
+            row.pop_back();
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
     return rows;
 }
 
@@ -139,14 +151,16 @@ grid parse_csv(const std::string& text) {
 std::string element_text(const std::string& xml, const std::string& open, const std::string& close,
                          size_t from = 0) {
     const size_t tag = xml.find(open, from);
-    if (tag == std::string::npos) return "<missing " + open + ">";
+    if (tag == std::string::npos)
+        return "<missing " + open + ">";
     const size_t start = xml.find('>', tag) + 1;
     return xml.substr(start, xml.find(close, start) - start);
 }
 
 std::string attribute(const std::string& tag, const std::string& name) {
     const size_t at = tag.find(" " + name + "=\"");
-    if (at == std::string::npos) return "";
+    if (at == std::string::npos)
+        return "";
     const size_t start = at + name.size() + 3;
     return tag.substr(start, tag.find('"', start) - start);
 }
@@ -157,8 +171,10 @@ std::string style_region_of(const std::string& xml, int row, int col) {
     for (size_t at = sheet.find("<gnm:StyleRegion "); at != std::string::npos;
          at = sheet.find("<gnm:StyleRegion ", at + 1)) {
         const std::string tag = sheet.substr(at, sheet.find('>', at) - at);
-        if (std::stoi(attribute(tag, "startRow")) <= row && row <= std::stoi(attribute(tag, "endRow")) &&
-            std::stoi(attribute(tag, "startCol")) <= col && col <= std::stoi(attribute(tag, "endCol")))
+        if (std::stoi(attribute(tag, "startRow")) <= row &&
+            row <= std::stoi(attribute(tag, "endRow")) &&
+            std::stoi(attribute(tag, "startCol")) <= col &&
+            col <= std::stoi(attribute(tag, "endCol")))
             return sheet.substr(at, sheet.find("</gnm:StyleRegion>", at) - at);
     }
     return "";
@@ -209,7 +225,8 @@ TEST(XlsRoundTrip, RealReaderSeesSheetsTextsWidthsAndBorders) {
         {},
     };
     for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(parse_csv(read_text(dir.file("sheet_" + std::to_string(i) + ".csv"))), expected[i])
+        EXPECT_EQ(parse_csv(read_text(dir.file("sheet_" + std::to_string(i) + ".csv"))),
+                  expected[i])
             << "sheet " << i;
     EXPECT_FALSE(std::filesystem::exists(dir.file("sheet_4.csv")));
 
@@ -264,10 +281,12 @@ TEST(XlsRoundTrip, CodePageAndFontCharsetDecideHowCyrillicReads) {
         w.Font.Name = c.font;
         TCellFormat& f = w.Formats.Add();
         f.Font.Name = c.font;
-        if (c.ansi_fonts) w.Font.Charset = f.Font.Charset = 0;
+        if (c.ansi_fonts)
+            w.Font.Charset = f.Font.Charset = 0;
         if (c.codepage != 0)
             w.OnWriteData = [&](TCustomXLSWrite&, TXLSRecordHeader& h, std::span<uint8_t> body) {
-                if (h.RecNo == 0x0042) body[0] = c.codepage & 0xFF, body[1] = c.codepage >> 8;
+                if (h.RecNo == 0x0042)
+                    body[0] = c.codepage & 0xFF, body[1] = c.codepage >> 8;
             };
         w.FileName = dir.file("cp.xls");
         w.OpenFile();

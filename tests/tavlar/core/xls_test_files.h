@@ -15,10 +15,11 @@ namespace tavlar::test {
 
 // A fresh folder removed with everything in it at the end of the test.
 class scratch_dir {
-public:
+  public:
     scratch_dir() {
         std::string templ = (std::filesystem::temp_directory_path() / "xls_test_XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        if (mkdtemp(templ.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
         path_ = templ;
     }
     ~scratch_dir() {
@@ -31,7 +32,7 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -59,11 +60,13 @@ inline std::vector<uint8_t> read_book_stream(const std::string& path) {
     }
     GsfInput* book = gsf_infile_child_by_name(ole, "Book");
     g_object_unref(ole);
-    if (book == nullptr) throw std::runtime_error("no stream Book in " + path);
+    if (book == nullptr)
+        throw std::runtime_error("no stream Book in " + path);
     std::vector<uint8_t> bytes(static_cast<size_t>(gsf_input_size(book)));
     const bool ok = bytes.empty() || gsf_input_read(book, bytes.size(), bytes.data()) != nullptr;
     g_object_unref(book);
-    if (!ok) throw std::runtime_error("cannot read the stream Book of " + path);
+    if (!ok)
+        throw std::runtime_error("cannot read the stream Book of " + path);
     return bytes;
 }
 
@@ -75,9 +78,11 @@ inline std::vector<record> split_records(const std::vector<uint8_t>& s) {
         const auto number = static_cast<uint16_t>(s[pos] | s[pos + 1] << 8);
         const size_t len = static_cast<size_t>(s[pos + 2] | s[pos + 3] << 8);
         EXPECT_LE(pos + 4 + len, s.size()) << "record at " << pos << " runs past the stream";
-        if (pos + 4 + len > s.size()) break;
-        out.push_back({number, std::vector<uint8_t>(s.begin() + static_cast<long>(pos) + 4,
-                                                    s.begin() + static_cast<long>(pos + 4 + len)),
+        if (pos + 4 + len > s.size())
+            break;
+        out.push_back({number,
+                       std::vector<uint8_t>(s.begin() + static_cast<long>(pos) + 4,
+                                            s.begin() + static_cast<long>(pos + 4 + len)),
                        pos});
         pos += 4 + len;
     }

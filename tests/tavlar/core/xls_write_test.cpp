@@ -27,14 +27,16 @@ namespace r = xls_rec;
 
 std::vector<uint16_t> numbers(const std::vector<record>& recs) {
     std::vector<uint16_t> out;
-    for (const record& rec : recs) out.push_back(rec.number);
+    for (const record& rec : recs)
+        out.push_back(rec.number);
     return out;
 }
 
 // The record numbers the globals must have.
 std::vector<uint16_t> globals_layout(size_t sheets, size_t user_formats, size_t formats,
                                      size_t list_fonts) {
-    std::vector<uint16_t> g = {r::BOF, r::WRITEACCESS, r::CODEPAGE, r::FNGROUPCOUNT, r::EXTERNCOUNT};
+    std::vector<uint16_t> g = {r::BOF, r::WRITEACCESS, r::CODEPAGE, r::FNGROUPCOUNT,
+                               r::EXTERNCOUNT};
     g.insert(g.end(), sheets, r::EXTERNSHEET);
     g.insert(g.end(), {r::WINDOWPROTECT, r::PROTECT, r::PASSWORD, r::WINDOW1, r::BACKUP, r::HIDEOBJ,
                        r::DATEMODE, r::PRECISION, r::REFRESHALL, r::BOOKBOOL});
@@ -50,18 +52,21 @@ std::vector<uint16_t> globals_layout(size_t sheets, size_t user_formats, size_t 
 
 // The record numbers of a sheet around the caller's cells.
 const std::vector<uint16_t> sheet_head = {
-    r::BOF,    r::UNCALCED,         r::CALCMODE, r::CALCCOUNT, r::REFMODE,  r::ITERATION,
-    r::DELTA,  r::SAVERECALC,       r::PRINTHEADERS, r::PRINTGRIDLINES, r::GRIDSET, r::GUTS,
-    r::DEFAULTROWHEIGHT, r::COUNTRY, r::WSBOOL,  r::HEADER,    r::FOOTER,   r::HCENTER,
-    r::VCENTER, r::SETUP,           r::EXTERNCOUNT, r::EXTERNSHEET, r::RESERVED, r::DEFCOLWIDTH};
+    r::BOF,         r::UNCALCED,    r::CALCMODE,         r::CALCCOUNT,    r::REFMODE,
+    r::ITERATION,   r::DELTA,       r::SAVERECALC,       r::PRINTHEADERS, r::PRINTGRIDLINES,
+    r::GRIDSET,     r::GUTS,        r::DEFAULTROWHEIGHT, r::COUNTRY,      r::WSBOOL,
+    r::HEADER,      r::FOOTER,      r::HCENTER,          r::VCENTER,      r::SETUP,
+    r::EXTERNCOUNT, r::EXTERNSHEET, r::RESERVED,         r::DEFCOLWIDTH};
 const std::vector<uint16_t> sheet_tail = {r::WINDOW1, r::WINDOW2, r::SELECTION, r::END_OF_FILE};
 
 // Compares record sequences and names the first record that differs.
 void expect_layout(const std::vector<uint16_t>& actual, const std::vector<uint16_t>& expected) {
     const size_t n = std::min(actual.size(), expected.size());
     size_t i = 0;
-    while (i < n && actual[i] == expected[i]) ++i;
-    if (i == n && actual.size() == expected.size()) return;
+    while (i < n && actual[i] == expected[i])
+        ++i;
+    if (i == n && actual.size() == expected.size())
+        return;
     ADD_FAILURE() << "records differ at position " << i << " of " << actual.size() << " (expected "
                   << expected.size() << "): record "
                   << (i < actual.size() ? std::to_string(actual[i]) : "none") << ", expected "
@@ -76,38 +81,45 @@ std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint1
 std::vector<record> find_all(const std::vector<record>& recs, uint16_t number) {
     std::vector<record> out;
     for (const record& rec : recs)
-        if (rec.number == number) out.push_back(rec);
+        if (rec.number == number)
+            out.push_back(rec);
     return out;
 }
 
-std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 // Descriptors of this process that point at path.
 int open_descriptors_on(const std::string& path) {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
-        if (std::filesystem::read_symlink(e.path(), ec).string() == path) ++n;
+        if (std::filesystem::read_symlink(e.path(), ec).string() == path)
+            ++n;
     }
     return n;
 }
 
 TEST(XlsWrite, EmptyWorkbookHoldsOneCompleteSheetPerName) {
-    const std::vector<std::vector<std::string>> sheet_lists = {
-        {"Sheet1"}, {"Archive 1", "Архив 2", "Sheet3"}};
+    const std::vector<std::vector<std::string>> sheet_lists = {{"Sheet1"},
+                                                               {"Archive 1", "Архив 2", "Sheet3"}};
     for (const auto& sheets : sheet_lists) {
         scratch_dir dir;
         TXLSWrite w;
         w.Sheets = sheets;
         w.FileName = dir.file("empty.xls");
         int hook_calls = 0;
-        w.OnWriteData = [&](TCustomXLSWrite&, TXLSRecordHeader&, std::span<uint8_t>) { ++hook_calls; };
+        w.OnWriteData = [&](TCustomXLSWrite&, TXLSRecordHeader&, std::span<uint8_t>) {
+            ++hook_calls;
+        };
         w.OpenFile();
         w.CloseFile();
 
         const std::vector<record> recs = read_records(w.FileName);
         std::vector<uint16_t> expected = globals_layout(sheets.size(), 0, 0, 0);
-        for (size_t i = 0; i < sheets.size(); ++i) expected = expected + sheet_head + sheet_tail;
+        for (size_t i = 0; i < sheets.size(); ++i)
+            expected = expected + sheet_head + sheet_tail;
         expect_layout(numbers(recs), expected);
         EXPECT_EQ(hook_calls, static_cast<int>(recs.size()));
 
@@ -119,7 +131,8 @@ TEST(XlsWrite, EmptyWorkbookHoldsOneCompleteSheetPerName) {
         ASSERT_EQ(bounds.size(), sheets.size());
         for (size_t i = 0; i < sheets.size(); ++i) {
             const std::vector<uint8_t>& b = bounds[i].body;
-            const uint32_t offset = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+            const uint32_t offset =
+                b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
             EXPECT_EQ(offset, bofs.at(i + 1).offset) << "sheet " << i;
             EXPECT_EQ(word(windows.at(i).body, 0), i == 0 ? 0x06B6 : 0x04B6) << "sheet " << i;
         }
@@ -170,16 +183,16 @@ TEST(XlsWrite, CellsAndWidthsLandInTheirSheetsInOrder) {
     w.CloseFile();
 
     const std::vector<record> recs = read_records(w.FileName);
-    const std::vector<uint16_t> expected = globals_layout(2, 0, 1, 1) + sheet_head +
-                                           std::vector<uint16_t>{r::COLINFO, r::LABEL, r::LABEL,
-                                                                 r::BLANK} +
-                                           sheet_tail + sheet_head +
-                                           std::vector<uint16_t>{r::LABEL} + sheet_tail;
+    const std::vector<uint16_t> expected =
+        globals_layout(2, 0, 1, 1) + sheet_head +
+        std::vector<uint16_t>{r::COLINFO, r::LABEL, r::LABEL, r::BLANK} + sheet_tail + sheet_head +
+        std::vector<uint16_t>{r::LABEL} + sheet_tail;
     expect_layout(numbers(recs), expected);
     const auto labels = find_all(recs, r::LABEL);
     EXPECT_EQ(labels.at(0).body, (std::vector<uint8_t>{2, 0, 1, 0, 16, 0, 3, 0, 'a', 'b', 'c', 0}));
-    EXPECT_EQ(labels.at(2).body,
-              bytes(std::string("\0\0\0\0\x0F\0\x09\0\xC8\xF2\xEE\xE3\xEE: \xB9" "1\0", 18)));
+    EXPECT_EQ(labels.at(2).body, bytes(std::string("\0\0\0\0\x0F\0\x09\0\xC8\xF2\xEE\xE3\xEE: \xB9"
+                                                   "1\0",
+                                                   18)));
     EXPECT_EQ(find_all(recs, r::BLANK).at(0).body, (std::vector<uint8_t>{0, 0, 4, 0, 16, 0}));
     EXPECT_EQ(find_all(recs, r::COLINFO).at(0).body,
               (std::vector<uint8_t>{1, 0, 3, 0, 0xB8, 0x0B, 15, 0, 0, 0, 0}));
@@ -193,7 +206,8 @@ TEST(XlsWrite, TextLimitIs255BytesOfTheCodePage) {
     w.OpenFile();
     w.WriteText(0, 0, std::string(255, 'x'), 0);
     std::string cyrillic;
-    for (int i = 0; i < 255; ++i) cyrillic += "Я"; // 510 bytes of UTF-8, 255 written
+    for (int i = 0; i < 255; ++i)
+        cyrillic += "Я"; // 510 bytes of UTF-8, 255 written
     w.WriteText(0, 1, cyrillic, 0);
     try {
         w.WriteText(2, 3, std::string(256, 'x'), 0);
@@ -263,11 +277,24 @@ TEST(XlsWrite, EveryMisuseFailsWithItsMessage) {
     };
     const std::string long_name(256, 'n');
     const error_case cases[] = {
-        {"File is allready open", [](TXLSWrite& w) { w.OpenFile(); w.OpenFile(); }},
-        {"Filename is missing", [](TXLSWrite& w) { w.FileName = "   "; w.OpenFile(); }},
+        {"File is allready open",
+         [](TXLSWrite& w) {
+             w.OpenFile();
+             w.OpenFile();
+         }},
+        {"Filename is missing",
+         [](TXLSWrite& w) {
+             w.FileName = "   ";
+             w.OpenFile();
+         }},
         {"Call to NextSheet without OpenFile", [](TXLSWrite& w) { w.NextSheet(); }},
-        {"Sheet index out of range", [](TXLSWrite& w) { w.OpenFile(); w.NextSheet(); }},
-        {"Can not write cells when file is closed", [](TXLSWrite& w) { w.WriteText(0, 0, "a", 0); }},
+        {"Sheet index out of range",
+         [](TXLSWrite& w) {
+             w.OpenFile();
+             w.NextSheet();
+         }},
+        {"Can not write cells when file is closed",
+         [](TXLSWrite& w) { w.WriteText(0, 0, "a", 0); }},
         {"Can not write cells when file is closed", [](TXLSWrite& w) { w.WriteBlank(0, 0, 0); }},
         {"Can not write cells when file is closed",
          [](TXLSWrite& w) { w.SetColumnWidth(0, 1, 100, 0); }},
@@ -280,17 +307,33 @@ TEST(XlsWrite, EveryMisuseFailsWithItsMessage) {
              w.WriteBlank(0, 0, 0);
          }},
         {"Version can not be changed while file is open",
-         [](TXLSWrite& w) { w.OpenFile(); w.SetXLSVersion(TXLSVersion::xls97); }},
+         [](TXLSWrite& w) {
+             w.OpenFile();
+             w.SetXLSVersion(TXLSVersion::xls97);
+         }},
         {"Only the Excel 5 workbook version is supported",
          [](TXLSWrite& w) { w.SetXLSVersion(TXLSVersion::xls40); }},
         {"Font index out of range", [](TXLSWrite& w) { w.FontList().Items(0); }},
-        {"Cell format 1 does not exist", [](TXLSWrite& w) { w.OpenFile(); w.WriteText(0, 0, "a", 1); }},
+        {"Cell format 1 does not exist",
+         [](TXLSWrite& w) {
+             w.OpenFile();
+             w.WriteText(0, 0, "a", 1);
+         }},
         {"Cell R16384,C0: outside the sheet (16384 rows, 256 columns)",
-         [](TXLSWrite& w) { w.OpenFile(); w.WriteBlank(0, 16384, 0); }},
+         [](TXLSWrite& w) {
+             w.OpenFile();
+             w.WriteBlank(0, 16384, 0);
+         }},
         {"Cell R0,C-1: outside the sheet (16384 rows, 256 columns)",
-         [](TXLSWrite& w) { w.OpenFile(); w.WriteText(-1, 0, "a", 0); }},
+         [](TXLSWrite& w) {
+             w.OpenFile();
+             w.WriteText(-1, 0, "a", 0);
+         }},
         {"Column width 100 for columns 3..2 is not possible",
-         [](TXLSWrite& w) { w.OpenFile(); w.SetColumnWidth(3, 2, 100, 0); }},
+         [](TXLSWrite& w) {
+             w.OpenFile();
+             w.SetColumnWidth(3, 2, 100, 0);
+         }},
     };
     for (const error_case& c : cases) {
         scratch_dir dir;
@@ -392,7 +435,7 @@ TEST(XlsWrite, MissingFolderFailsWithTheSystemMessage) {
 
 // Sets a limit on the size of files this process writes, for the test's lifetime.
 class file_size_limit {
-public:
+  public:
     explicit file_size_limit(rlim_t bytes) {
         old_handler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
         getrlimit(RLIMIT_FSIZE, &old_);
@@ -405,7 +448,7 @@ public:
         std::signal(SIGXFSZ, old_handler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*old_handler_)(int) = nullptr;
 };
@@ -422,7 +465,8 @@ TEST(XlsWrite, WriteFailureReportsTheSystemMessageAndKeepsTheOlderFile) {
         try {
             w.OpenFile();
             for (int row = 0; row < 16384; ++row)
-                for (int col = 0; col < 4; ++col) w.WriteText(col, row, "value of a cell", -1);
+                for (int col = 0; col < 4; ++col)
+                    w.WriteText(col, row, "value of a cell", -1);
             w.CloseFile();
         } catch (const xls_error& e) {
             message = e.what();
