@@ -1,0 +1,18 @@
+// Simulated Modbus meters: faults and images chosen on the command line,
+// shared by the RS-485 network mode and the frame exchange of the direct line.
+#pragma once
+
+#include "network_meter.h"
+#include "registry.h"
+
+namespace s5sim {
+
+// Faults of --silent, --bad-crc, --exception, --wrong-address, --flash-error,
+// --wrong-type-block, --erase-fails and --short-curvals.
+modbus_faults modbus_faults_from(const options& opts);
+
+// The meter at a network address: a generated image of its own (or the
+// --image-file image), the faults when --fault-address is unset or names it.
+modbus_meter network_meter_at(uint8_t address, const options& opts);
+
+} // namespace s5sim
