@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -51,6 +52,9 @@ std::mutex g_trace_path_mutex;
 std::string g_trace_override;
 
 std::atomic<bool> g_interrupted{false};
+
+std::mutex g_device_map_mutex;
+std::map<std::string, std::string> g_device_map;
 
 // Wakes a poll() waiting on the port when interrupt_io(true) is called.
 int interrupt_fd() {
@@ -261,7 +265,20 @@ std::string port_name() {
     return "COM" + std::to_string(p <= 5 ? p + 1 : 1);
 }
 
+void map_port_device(const std::string& name, const std::string& path) {
+    std::lock_guard lock(g_device_map_mutex);
+    if (path.empty())
+        g_device_map.erase(name);
+    else
+        g_device_map[name] = path;
+}
+
 std::string device_path(const std::string& name) {
+    {
+        std::lock_guard lock(g_device_map_mutex);
+        if (auto it = g_device_map.find(name); it != g_device_map.end())
+            return it->second;
+    }
     if (auto mapped = read_ini_value(surelcom_ini_path(), name); mapped && !mapped->empty())
         return *mapped;
     int n = 1;

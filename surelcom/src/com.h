@@ -33,6 +33,10 @@ std::string port_name();
 // Device path of a port name: "COMn=/dev/..." in surelcom.ini wins, else /dev/ttyS(n-1).
 std::string device_path(const std::string& port_name);
 
+// Maps a port name to a device path for this process; wins over surelcom.ini.
+// An empty path removes the mapping. (Command-line tools use it.)
+void map_port_device(const std::string& port_name, const std::string& path);
+
 // Opens with link settings (RTS off, gap T ms, total 100 ms/byte + 1900 ms,
 // T = seconds * 1000 rounded). Failure is not reported here: the next write fails.
 void open_link_port(uint32_t bits_per_second, float seconds);
