@@ -1,6 +1,7 @@
 // Archive download against the simulated meter: complete images, every
 // failure row, the break and releasing a running download.
 #include "meter_on_pty.h"
+#include "archive_gen.h"
 #include "com.h"
 #include "session.h"
 
@@ -67,6 +68,30 @@ INSTANTIATE_TEST_SUITE_P(Geometry, DownloadImage,
                                            geometry_case{"code3_service", {"--memory-code", "3", "--service-area"}, 3136, 3, 1},
                                            geometry_case{"code4_service", {"--memory-code", "4", "--service-area"}, 4160, 4, 1}),
                          [](const ::testing::TestParamInfo<geometry_case>& i) { return std::string(i.param.name); });
+
+TEST(DownloadImage, ArchiveFileIsServedAndReceivedByteForByte) {
+    s5sim::gen_options g;
+    g.memory_code = 2;
+    g.service_area = false;
+    g.seed = 7;
+    const std::vector<uint8_t> image = s5sim::render(s5sim::make_model(g));
+    surel::test::scoped_config_dir files;
+    const std::string path = files.path() + "/meter.ss5";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const uint8_t header[36] = {44, 155, 0, 19, 16, 90, 13};
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
+    meter_on_pty meter({"--image-file", path}, 2);
+    uint8_t slot = 0;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
+    ASSERT_TRUE(wait_finished());
+    ASSERT_EQ(s5_comwork_ok(), 1);
+    EXPECT_EQ(session::slot_at(slot).data, image);
+    EXPECT_EQ(session::slot_at(slot).memory_size_code, 2);
+    s5_free_data(slot);
+}
 
 struct failure_case {
     const char* name;

@@ -49,9 +49,10 @@ bool sim_line::read_byte(uint8_t& b, int timeout_ms) {
         return false;
     b = buffer_[pos_++];
     if (pacing_) {
-        // The byte has fully arrived one byte time after it was sent.
-        const auto arrived = std::max(clock::now(), line_free_);
-        line_free_ = arrived + byte_time();
+        // The byte occupies the line for one byte time after the line was free.
+        // Noticing it late (our own wake-up) is not line time, so "now" only
+        // counts when it is past that point.
+        line_free_ = std::max(clock::now(), line_free_ + byte_time());
         std::this_thread::sleep_until(line_free_);
     }
     return true;
@@ -83,11 +84,21 @@ void sim_line::write(const uint8_t* data, size_t n) {
         put(data, n);
         return;
     }
+    // Each byte goes out when its last bit would have crossed the line. At high
+    // speeds bytes that fall due within kChunk go out together, which keeps
+    // the wake-ups (ours and the reader's) few without changing the line time.
+    constexpr auto kChunk = std::chrono::milliseconds(2);
+    const auto per_byte = byte_time();
     auto t = std::max(clock::now(), line_free_);
-    for (size_t i = 0; i < n; ++i) {
-        t += byte_time();
+    size_t sent = 0;
+    while (sent < n) {
+        size_t count = 1;
+        while (sent + count < n && per_byte * long(count + 1) <= kChunk)
+            ++count;
+        t += per_byte * long(count);
         std::this_thread::sleep_until(t);
-        put(data + i, 1);
+        put(data + sent, count);
+        sent += count;
     }
     line_free_ = t;
 }
