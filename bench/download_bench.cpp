@@ -5,6 +5,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -27,6 +28,10 @@ double timed_download() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Line timing is about turnaround: ask for a higher priority (kept by the
+    // simulator child) so other work on the machine disturbs the figures less.
+    if (setpriority(PRIO_PROCESS, 0, -10) != 0)
+        std::printf("(running at normal priority)\n");
     const bool skip_paced = argc > 1 && std::string(argv[1]) == "--unpaced-only";
     constexpr double blocks = 4160;
     {

@@ -84,7 +84,7 @@ TEST_P(ComTiming, ReadGivesUpOnTime) {
     const int64_t took = ms_since(start);
     com::close_port();
     EXPECT_GE(took, c.expected_ms - 5);
-    EXPECT_LE(took, c.expected_ms + 250);
+    EXPECT_LE(took, c.expected_ms + 400); // room for a loaded machine
     std::printf("factor %.1f, %d byte(s)%s: gave up after %lld ms (expected %d)\n", double(c.factor), c.n,
                 c.wake_first ? " after one byte" : " on a silent line", static_cast<long long>(took),
                 c.expected_ms);

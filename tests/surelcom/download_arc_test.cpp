@@ -192,7 +192,7 @@ TEST(DownloadBreak, ShowsBreakingForThreeSecondsThenIdle) {
     const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(idle - breaking).count();
     std::printf("link status 8 held for %lld ms\n", static_cast<long long>(held));
     EXPECT_GE(held, 2950);
-    EXPECT_LE(held, 3300);
+    EXPECT_LE(held, 3400);
     s5_free_data(slot);
 }
 

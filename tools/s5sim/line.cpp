@@ -6,6 +6,14 @@
 #include <unistd.h>
 
 namespace s5sim {
+namespace {
+
+// Delays of this process or of the host up to this long are made up by sending
+// the next bytes without waiting, so the total time follows the line time and
+// not the machine's load; no byte ever leaves before its line time.
+constexpr auto kCatchUp = std::chrono::milliseconds(20);
+
+} // namespace
 
 sim_line::sim_line(int master, int stop_fd, bool pacing) : master_(master), stop_fd_(stop_fd), pacing_(pacing) {}
 
@@ -49,10 +57,9 @@ bool sim_line::read_byte(uint8_t& b, int timeout_ms) {
         return false;
     b = buffer_[pos_++];
     if (pacing_) {
-        // The byte occupies the line for one byte time after the line was free.
-        // Noticing it late (our own wake-up) is not line time, so "now" only
-        // counts when it is past that point.
-        line_free_ = std::max(clock::now(), line_free_ + byte_time());
+        // The byte occupies the line for one byte time after the line was free;
+        // noticing it late is scheduling delay, not line time.
+        line_free_ = std::max(line_free_ + byte_time(), clock::now() - kCatchUp);
         std::this_thread::sleep_until(line_free_);
     }
     return true;
@@ -89,7 +96,7 @@ void sim_line::write(const uint8_t* data, size_t n) {
     // the wake-ups (ours and the reader's) few without changing the line time.
     constexpr auto kChunk = std::chrono::milliseconds(2);
     const auto per_byte = byte_time();
-    auto t = std::max(clock::now(), line_free_);
+    auto t = std::max(clock::now() - kCatchUp, line_free_);
     size_t sent = 0;
     while (sent < n) {
         size_t count = 1;
