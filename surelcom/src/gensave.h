@@ -40,7 +40,4 @@ private:
     int type_message_code_;
 };
 
-// The checker of the meter's archive files (".ss5").
-const tgensave& meter_gensave();
-
 } // namespace surel
