@@ -2,6 +2,8 @@
 // the model the image generator built it from: parameters, serial,
 // descriptors, every header and record, the event position and every event.
 #pragma once
+// Fields of the packed records are compared as values (unary +): gtest takes
+// its arguments by reference, and a packed field may be misaligned.
 
 #include "archive_gen.h"
 #include "surelcom.h"
@@ -19,33 +21,33 @@ template <class Block>
 void expect_period(const std::optional<s5sim::period>& want, const Block& got, const char* archive,
                    std::size_t slot) {
     SCOPED_TRACE(testing::Message() << archive << " archive, header " << slot);
-    ASSERT_EQ(got.valid, want ? 1 : 0);
+    ASSERT_EQ(+got.valid, want ? 1 : 0);
     if (!want)
         return;
-    EXPECT_EQ(got.year, want->start.year);
-    EXPECT_EQ(got.month, want->start.month);
+    EXPECT_EQ(+got.year, want->start.year);
+    EXPECT_EQ(+got.month, want->start.month);
     if constexpr (requires { got.day; }) {
-        EXPECT_EQ(got.day, want->start.day);
+        EXPECT_EQ(+got.day, want->start.day);
     }
     if constexpr (requires { got.hour; }) {
-        EXPECT_EQ(got.hour, want->start.hour);
+        EXPECT_EQ(+got.hour, want->start.hour);
     }
     ASSERT_EQ(want->records.size(), std::size(got.cells));
     for (std::size_t j = 0; j < want->records.size(); ++j) {
         const auto& r = want->records[j];
-        ASSERT_EQ(got.cells[j].present, r ? 1 : 0) << "cell " << j;
+        ASSERT_EQ(+got.cells[j].present, r ? 1 : 0) << "cell " << j;
         if (!r)
             continue;
-        EXPECT_EQ(got.cells[j].counter, r->counter) << "cell " << j;
-        EXPECT_EQ(got.cells[j].value, r->value) << "cell " << j;
-        EXPECT_EQ(got.cells[j].flags, r->flags) << "cell " << j;
+        EXPECT_EQ(+got.cells[j].counter, r->counter) << "cell " << j;
+        EXPECT_EQ(+got.cells[j].value, r->value) << "cell " << j;
+        EXPECT_EQ(+got.cells[j].flags, r->flags) << "cell " << j;
     }
 }
 
 inline void expect_descriptor(const s5sim::archive& want, const archive_descriptor& got) {
-    EXPECT_EQ(got.count, want.count);
-    EXPECT_EQ(got.start_address, want.start_address);
-    EXPECT_EQ(got.units, want.units);
+    EXPECT_EQ(+got.count, want.count);
+    EXPECT_EQ(+got.start_address, want.start_address);
+    EXPECT_EQ(+got.units, want.units);
 }
 
 inline void expect_slot_matches_model(uint8_t slot, const s5sim::image_model& model) {
@@ -54,16 +56,16 @@ inline void expect_slot_matches_model(uint8_t slot, const s5sim::image_model& mo
     ASSERT_EQ(s5statd3_getparams(slot, &p, &valid), 1);
     ASSERT_EQ(valid, 1);
     const s5sim::device_area& d = model.device;
-    EXPECT_EQ(p.total_volume, d.total_volume);
-    EXPECT_EQ(p.operating_time, d.operating_time);
-    EXPECT_EQ(p.volume_scale, d.volume_scale);
-    EXPECT_EQ(p.param_byte, d.param_byte);
-    EXPECT_FLOAT_EQ(p.tenths_value, d.tenths_raw / 10.0f);
-    EXPECT_EQ(p.medium, d.medium);
+    EXPECT_EQ(+p.total_volume, d.total_volume);
+    EXPECT_EQ(+p.operating_time, d.operating_time);
+    EXPECT_EQ(+p.volume_scale, d.volume_scale);
+    EXPECT_EQ(+p.param_byte, d.param_byte);
+    EXPECT_FLOAT_EQ(+p.tenths_value, d.tenths_raw / 10.0f);
+    EXPECT_EQ(+p.medium, d.medium);
     EXPECT_DOUBLE_EQ(p.time_of_day, (d.now.hour * 60 + d.now.minute) / 1440.0);
-    EXPECT_EQ(p.day, d.now.day);
-    EXPECT_EQ(p.month, d.now.month);
-    EXPECT_EQ(p.year, d.now.year);
+    EXPECT_EQ(+p.day, d.now.day);
+    EXPECT_EQ(+p.month, d.now.month);
+    EXPECT_EQ(+p.year, d.now.year);
     int32_t serial = 0;
     ASSERT_EQ(s5statd3_getarc_serial(slot, &serial, &valid), 1);
     EXPECT_EQ(valid, 1);

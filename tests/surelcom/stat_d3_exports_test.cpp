@@ -1,5 +1,7 @@
 // The decoding exports look the slot up and decode its image: wrong slots are
 // refused without touching the outputs, slots without data decode as "not valid".
+// Fields of the packed records are compared as values (unary +): gtest takes
+// its arguments by reference, and a packed field may be misaligned.
 #include "archive_gen.h"
 #include "session.h"
 #include "surelcom.h"
@@ -55,7 +57,7 @@ TEST_F(StatD3Exports, RefuseSlotsThatHoldNoMeterImage) {
         EXPECT_EQ(valid, 7);
         EXPECT_EQ(units, 7);
         EXPECT_EQ(position, 7);
-        EXPECT_EQ(p.year, 0xABAB);
+        EXPECT_EQ(+p.year, 0xABAB);
     }
 }
 
@@ -102,13 +104,13 @@ TEST_F(StatD3Exports, PassTheSlotsMemorySizeAndServiceAreaToTheDecoders) {
     ASSERT_EQ(s5statd3_getarcdescr(slot, &units, &d, &valid), 1);
     EXPECT_EQ(valid, 1);
     EXPECT_EQ(units, 2);
-    EXPECT_EQ(d.hour.count, 20);
+    EXPECT_EQ(+d.hour.count, 20);
     std::vector<month_block> months(d.day.count);
     std::vector<day_block> days(d.hour.count);
     std::vector<hour_block> hours(d.minute.count);
     ASSERT_EQ(s5statd3_fillarc(slot, &d, months.data(), days.data(), hours.data()), 1);
     for (std::size_t i = 0; i < days.size(); ++i)
-        EXPECT_EQ(days[i].valid, model.hour.headers[i] ? 1 : 0);
+        EXPECT_EQ(+days[i].valid, model.hour.headers[i] ? 1 : 0);
     ASSERT_EQ(s5statd3_getarcrec_nest(slot, model.event_position, &position, record, 8, &valid), 1);
     EXPECT_EQ(position, model.event_position);
     EXPECT_EQ(valid, 1);

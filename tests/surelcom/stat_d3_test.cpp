@@ -1,5 +1,7 @@
 // Image decoders on hand-made images: group checks, partial writes, BCD
 // fields and reads that would leave the image.
+// Fields of the packed records are compared as values (unary +): gtest takes
+// its arguments by reference, and a packed field may be misaligned.
 #include "archive_gen.h"
 #include "stat_d3.h"
 
@@ -56,16 +58,16 @@ TEST(StatD3Params, DecodesEveryGroupOfAnIntactBlock) {
     test_image image;
     auto p = marked<device_params>();
     EXPECT_TRUE(decode_params(image.view(), p));
-    EXPECT_EQ(p.total_volume, 10000);
-    EXPECT_EQ(p.operating_time, 3600);
-    EXPECT_EQ(p.volume_scale, 3);
-    EXPECT_EQ(p.param_byte, 0x5A);
-    EXPECT_FLOAT_EQ(p.tenths_value, 21.5f);
-    EXPECT_EQ(p.medium, 2);
+    EXPECT_EQ(+p.total_volume, 10000);
+    EXPECT_EQ(+p.operating_time, 3600);
+    EXPECT_EQ(+p.volume_scale, 3);
+    EXPECT_EQ(+p.param_byte, 0x5A);
+    EXPECT_FLOAT_EQ(+p.tenths_value, 21.5f);
+    EXPECT_EQ(+p.medium, 2);
     EXPECT_DOUBLE_EQ(p.time_of_day, (12 * 60 + 30) / 1440.0);
-    EXPECT_EQ(p.day, 15);
-    EXPECT_EQ(p.month, 6);
-    EXPECT_EQ(p.year, 2008);
+    EXPECT_EQ(+p.day, 15);
+    EXPECT_EQ(+p.month, 6);
+    EXPECT_EQ(+p.year, 2008);
 }
 
 TEST(StatD3Params, BadBlockCheckWritesNothing) {
@@ -82,9 +84,9 @@ TEST(StatD3Params, FailedGroupStopsDecodingAfterEarlierFields) {
     image.builder.put(10, bytes({3, 0})); // scale group sums to 3; the block check still holds
     auto p = marked<device_params>();
     EXPECT_FALSE(decode_params(image.view(), p));
-    EXPECT_EQ(p.total_volume, 10000);
-    EXPECT_EQ(p.operating_time, 3600);
-    EXPECT_EQ(p.year, 2008);
+    EXPECT_EQ(+p.total_volume, 10000);
+    EXPECT_EQ(+p.operating_time, 3600);
+    EXPECT_EQ(+p.year, 2008);
     device_params rest = marked<device_params>();
     rest.total_volume = p.total_volume;
     rest.operating_time = p.operating_time;
@@ -98,9 +100,9 @@ TEST(StatD3Params, DateGroupIsWrittenBeforeItsCheck) {
     auto p = marked<device_params>();
     EXPECT_FALSE(decode_params(image.view(), p));
     EXPECT_DOUBLE_EQ(p.time_of_day, (12 * 60 + 30) / 1440.0);
-    EXPECT_EQ(p.day, 15);
-    EXPECT_EQ(p.month, 6);
-    EXPECT_EQ(p.medium, 0xAB);
+    EXPECT_EQ(+p.day, 15);
+    EXPECT_EQ(+p.month, 6);
+    EXPECT_EQ(+p.medium, 0xAB);
 }
 
 TEST(StatD3Params, TimeDateAndMediumFields) {
@@ -123,10 +125,10 @@ TEST(StatD3Params, TimeDateAndMediumFields) {
         image.builder.put_group(26, bytes({r.medium}));
         auto p = marked<device_params>();
         EXPECT_TRUE(decode_params(image.view(), p)) << int(r.minute);
-        EXPECT_DOUBLE_EQ(p.time_of_day, r.time) << int(r.minute);
-        EXPECT_EQ(p.day, r.want_day);
-        EXPECT_EQ(p.month, r.want_month);
-        EXPECT_EQ(p.medium, r.want_medium);
+        EXPECT_DOUBLE_EQ(+p.time_of_day, r.time) << int(r.minute);
+        EXPECT_EQ(+p.day, r.want_day);
+        EXPECT_EQ(+p.month, r.want_month);
+        EXPECT_EQ(+p.medium, r.want_medium);
     }
 }
 
@@ -167,13 +169,13 @@ TEST(StatD3Descriptors, DecodesMemoryUnitsAndThreeGroups) {
     uint8_t units = 0;
     EXPECT_TRUE(decode_descriptors(image.view(), units, d));
     EXPECT_EQ(units, 1);
-    EXPECT_EQ(d.day.count, 12);
-    EXPECT_EQ(d.day.start_address, 256u);
-    EXPECT_EQ(d.hour.count, 62);
-    EXPECT_EQ(d.hour.start_address, 3328u);
-    EXPECT_EQ(d.minute.count, 34);
-    EXPECT_EQ(d.minute.start_address, 15728u);
-    EXPECT_EQ(d.minute.units, 4);
+    EXPECT_EQ(+d.day.count, 12);
+    EXPECT_EQ(+d.day.start_address, 256u);
+    EXPECT_EQ(+d.hour.count, 62);
+    EXPECT_EQ(+d.hour.start_address, 3328u);
+    EXPECT_EQ(+d.minute.count, 34);
+    EXPECT_EQ(+d.minute.start_address, 15728u);
+    EXPECT_EQ(+d.minute.units, 4);
 }
 
 TEST(StatD3Descriptors, FailedGroupLeavesLaterDescriptorsUntouched) {
@@ -184,7 +186,7 @@ TEST(StatD3Descriptors, FailedGroupLeavesLaterDescriptorsUntouched) {
     auto d = marked<archive_descriptors>();
     uint8_t units = 0;
     EXPECT_FALSE(decode_descriptors(image.view(), units, d));
-    EXPECT_EQ(d.day.count, 12);
+    EXPECT_EQ(+d.day.count, 12);
     EXPECT_TRUE(untouched(d.hour));
     EXPECT_TRUE(untouched(d.minute));
 }
@@ -212,19 +214,19 @@ TEST(StatD3Fill, DayHeaderGivesDateAndReadsItsThirtyOneRecords) {
     archive_descriptors d{{1, 256, 0}, {0, 0, 0}, {0, 0, 0}};
     auto month = marked<month_block>();
     fill_archives(image.view(), d, &month, nullptr, nullptr);
-    EXPECT_EQ(month.valid, 1);
-    EXPECT_EQ(month.year, 2008);
-    EXPECT_EQ(month.month, 12);
+    EXPECT_EQ(+month.valid, 1);
+    EXPECT_EQ(+month.year, 2008);
+    EXPECT_EQ(+month.month, 12);
     for (int j = 0; j < 31; ++j) {
         if (j == 5) {
-            EXPECT_EQ(month.cells[j].present, 0);
-            EXPECT_EQ(month.cells[j].counter, int32_t(0xABABABAB)) << "a failed cell keeps its memory";
+            EXPECT_EQ(+month.cells[j].present, 0);
+            EXPECT_EQ(+month.cells[j].counter, int32_t(0xABABABAB)) << "a failed cell keeps its memory";
             continue;
         }
-        EXPECT_EQ(month.cells[j].present, 1) << j;
+        EXPECT_EQ(+month.cells[j].present, 1) << j;
         EXPECT_EQ(month.cells[j].counter, 256 + j);
-        EXPECT_EQ(month.cells[j].value, 0x1234);
-        EXPECT_EQ(month.cells[j].flags, 0x80);
+        EXPECT_EQ(+month.cells[j].value, 0x1234);
+        EXPECT_EQ(+month.cells[j].flags, 0x80);
     }
 }
 
@@ -236,13 +238,13 @@ TEST(StatD3Fill, BadHeaderIsSkippedAndTheNextOneDecoded) {
     day_block days[2];
     std::memset(days, 0xAB, sizeof days);
     fill_archives(image.view(), d, nullptr, days, nullptr);
-    EXPECT_EQ(days[0].valid, 0);
+    EXPECT_EQ(+days[0].valid, 0);
     days[0].valid = 0xAB;
     EXPECT_TRUE(untouched(days[0]));
-    EXPECT_EQ(days[1].valid, 1);
-    EXPECT_EQ(days[1].day, 6);
-    EXPECT_EQ(days[1].month, 11);
-    EXPECT_EQ(days[1].cells[0].present, 0) << "erased flash fails the record check";
+    EXPECT_EQ(+days[1].valid, 1);
+    EXPECT_EQ(+days[1].day, 6);
+    EXPECT_EQ(+days[1].month, 11);
+    EXPECT_EQ(+days[1].cells[0].present, 0) << "erased flash fails the record check";
 }
 
 TEST(StatD3Fill, AddressesOutsideTheImageAreNotValid) {
@@ -259,16 +261,16 @@ TEST(StatD3Fill, AddressesOutsideTheImageAreNotValid) {
     month_block months[2];
     hour_block hours[2];
     fill_archives(image.view(), d, months, nullptr, hours);
-    EXPECT_EQ(months[0].valid, 0);
-    EXPECT_EQ(months[1].valid, 0);
-    ASSERT_EQ(hours[0].valid, 1);
-    EXPECT_EQ(hours[0].cells[0].present, 1);
-    EXPECT_EQ(hours[0].cells[1].present, 1);
+    EXPECT_EQ(+months[0].valid, 0);
+    EXPECT_EQ(+months[1].valid, 0);
+    ASSERT_EQ(+hours[0].valid, 1);
+    EXPECT_EQ(+hours[0].cells[0].present, 1);
+    EXPECT_EQ(+hours[0].cells[1].present, 1);
     for (int j = 2; j < 60; ++j)
-        EXPECT_EQ(hours[0].cells[j].present, 0) << j;
-    ASSERT_EQ(hours[1].valid, 1);
+        EXPECT_EQ(+hours[0].cells[j].present, 0) << j;
+    ASSERT_EQ(+hours[1].valid, 1);
     for (const arc_cell& c : hours[1].cells)
-        EXPECT_EQ(c.present, 0);
+        EXPECT_EQ(+c.present, 0);
 }
 
 TEST(StatD3Events, PositionBytes) {
