@@ -8,9 +8,11 @@
 namespace s5sim {
 namespace {
 
-// Delays of this process or of the host up to this long are made up by sending
-// the next bytes without waiting, so the total time follows the line time and
-// not the machine's load; no byte ever leaves before its line time.
+// While the line is busy, delays of this process or of the host up to this
+// long are made up by sending the next bytes without waiting, so the total
+// time follows the line time and not the machine's load; no byte ever leaves
+// before its line time. A longer pause means the line was idle: timing then
+// starts afresh from the present.
 constexpr auto kCatchUp = std::chrono::milliseconds(20);
 
 } // namespace
@@ -58,8 +60,10 @@ bool sim_line::read_byte(uint8_t& b, int timeout_ms) {
     b = buffer_[pos_++];
     if (pacing_) {
         // The byte occupies the line for one byte time after the line was free;
-        // noticing it late is scheduling delay, not line time.
-        line_free_ = std::max(line_free_ + byte_time(), clock::now() - kCatchUp);
+        // noticing it a little late is scheduling delay, not line time.
+        const auto now = clock::now();
+        const auto ideal = line_free_ + byte_time();
+        line_free_ = now - ideal > kCatchUp ? now + byte_time() : ideal;
         std::this_thread::sleep_until(line_free_);
     }
     return true;
@@ -96,7 +100,8 @@ void sim_line::write(const uint8_t* data, size_t n) {
     // the wake-ups (ours and the reader's) few without changing the line time.
     constexpr auto kChunk = std::chrono::milliseconds(2);
     const auto per_byte = byte_time();
-    auto t = std::max(clock::now() - kCatchUp, line_free_);
+    const auto now = clock::now();
+    auto t = now - line_free_ > kCatchUp ? now : line_free_;
     size_t sent = 0;
     while (sent < n) {
         size_t count = 1;
