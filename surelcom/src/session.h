@@ -123,6 +123,7 @@ bool pause_ms(int ms);
 // End of an exchange with success: close the port, link status 10, result 1, finished 1.
 void end_success(bool close = true);
 // End with failure: link status = code, close the port, result 0, finished 1.
+// Pass a link_status_code: a bare int literal would be ambiguous with the form below.
 void end_failure(uint8_t link_code, bool close = true);
 // End with failure keeping the link status as it is.
 void end_failure(bool close = true);
