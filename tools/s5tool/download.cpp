@@ -1,5 +1,6 @@
 // s5tool download: the archive download of a meter on a serial port, with the
 // progress and the link state shown while it runs.
+#include "archive_file.h"
 #include "com.h"
 #include "session.h"
 #include "stat_d3.h"
@@ -59,14 +60,6 @@ uint16_t speed_key_of(const std::string& text) {
     throw usage_error("--speed takes 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200");
 }
 
-// Saving as an archive file (.ss5) belongs to the archive-file exports; until
-// they are part of the library this reports that it cannot be done.
-bool save_archive_file(uint8_t /*slot*/, const std::string& path) {
-    std::fprintf(stderr, "s5tool download: saving archive files (%s) is not available in this build\n",
-                 path.c_str());
-    return false;
-}
-
 void print_summary(const surel::session::result_slot& s, double seconds, uint32_t bps) {
     std::printf("image: %d blocks (%zu bytes), memory size code %d, service area %s\n", s.block_count,
                 s.data.size(), s.memory_size_code, s.service_area ? "yes" : "no");
@@ -103,6 +96,7 @@ int run_download(const std::vector<std::string>& in) {
         take_option(args, "o", output);
     take_option(args, "lang", lang);
     const bool quiet = take_flag(args, "quiet");
+    const bool overwrite = take_flag(args, "overwrite");
     if (!args.empty())
         throw usage_error("unexpected argument \"" + args.front() + "\"");
     const int l = lang == "ru" ? 0 : 1;
@@ -122,6 +116,7 @@ int run_download(const std::vector<std::string>& in) {
     if (!trace.empty())
         s5_set_trace_file(trace.c_str());
     s5_change_language(uint8_t(l == 0 ? 0 : 1));
+    install_message_printer(overwrite);
 
     std::signal(SIGINT, on_interrupt);
     const auto start = std::chrono::steady_clock::now();
@@ -166,7 +161,7 @@ int run_download(const std::vector<std::string>& in) {
                 std::printf("raw image written to %s\n", raw.c_str());
             }
         }
-        if (!output.empty() && !save_archive_file(slot, output))
+        if (!output.empty() && !save_archive(slot, output))
             status = 1;
     }
     s5_free_data(slot);
@@ -177,13 +172,15 @@ const subcommand_registrar download_command({
     "download",
     "download the archive of a meter on a serial port",
     "download [--port COM1..COM6] [--device PATH] [--speed BPS] [--timeout SECONDS]\n"
-    "                [--trace FILE] [--raw FILE] [-o|--output FILE.ss5] [--lang en|ru] [--quiet]\n"
+    "                [--trace FILE] [--raw FILE] [-o|--output FILE.ss5] [--overwrite]\n"
+    "                [--lang en|ru] [--quiet]\n"
     "  --device PATH   use this device for the port (instead of COMn= in surelcom.ini)\n"
     "  --speed BPS     link speed after the wake at 2400 bit/s (default 57600)\n"
     "  --timeout S     time-out factor in seconds (default 2.0)\n"
     "  --trace FILE    append every byte on the line to FILE\n"
     "  --raw FILE      write the image bytes as received\n"
-    "  -o FILE         save the image as an archive file\n"
+    "  -o FILE         save the image as an archive file (\".ss5\" added when the name has no dot)\n"
+    "  --overwrite     replace an existing archive file (other files are never replaced)\n"
     "Exit status 0 only when the whole image arrived (and was written).",
     run_download,
 });
