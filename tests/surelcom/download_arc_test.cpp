@@ -210,3 +210,24 @@ TEST(DownloadRelease, FreeingARunningDownloadStopsItsWorker) {
     EXPECT_TRUE(com::write_byte(0));
     com::close_port();
 }
+
+TEST(DownloadSpeedSwitch, SwitchTo2400StillSendsItsCodeAndReopens) {
+    meter_on_pty meter({}, 48);
+    const std::string trace = meter.config.path() + "/line.log";
+    meter.config.add_ini_line("trace=" + trace);
+    uint8_t slot = 0;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(s5_comwork_ok(), 1);
+    s5_free_data(slot);
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    size_t at = 0;
+    for (const char* expected : {"at 2400", ">> 12", "<< C6", ">> 0A", "-- close", "-- open COM1", "at 2400", ">> 71"}) {
+        const size_t found = log.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << expected << " missing after offset " << at;
+        at = found;
+    }
+}
