@@ -12,20 +12,23 @@ constexpr double cell_tolerance = 1e-6; // days
 
 template <class Block> struct block_traits;
 
+// How far from an instant a block's first cell may lie for the block to be
+// searched; widest is the largest window of the kind, for narrowing by start.
 template <> struct block_traits<hour_block> {
     static constexpr archive_kind kind = archive_kind::minute;
-    static double window(const hour_block&) { return 61.0 / 1440.0; }
+    static constexpr double widest = 61.0 / 1440.0;
+    static double window(const hour_block&) { return widest; }
 };
 template <> struct block_traits<day_block> {
     static constexpr archive_kind kind = archive_kind::hour;
-    static double window(const day_block&) { return 1.0 + 1.0 / 24.0; }
+    static constexpr double widest = 1.0 + 1.0 / 24.0;
+    static double window(const day_block&) { return widest; }
 };
 template <> struct block_traits<month_block> {
     static constexpr archive_kind kind = archive_kind::day;
+    static constexpr double widest = 32.0;
     static double window(const month_block& b) { return days_in_month(b.year, b.month) + 1.0; }
 };
-// The widest window of any block, for narrowing the search by start.
-constexpr double widest_window = 32.0;
 
 template <class Block> void sort_any(std::vector<Block>& blocks) {
     // An insertion sort that moves a block left until it "goes after" its left
@@ -103,11 +106,11 @@ arc_cell tarchive_g3::find_in(const std::vector<Block>& blocks, const start_inde
     const double u = kind_unit(kind);
     const int cells = cells_per_block(kind);
     // Blocks are sorted by start, so only those whose start lies within the
-    // widest window of t can answer; the exact tests below decide, in the
-    // same order as a scan of the whole array would.
-    const auto lo = std::lower_bound(index.starts.begin(), index.starts.end(),
-                                     t - u - widest_window - 1.0);
-    for (auto it = lo; it != index.starts.end() && *it <= t + widest_window + 1.0; ++it) {
+    // widest window of t (plus a margin for rounding) can answer; the exact
+    // tests below decide, in the same order as a scan of the whole array would.
+    const double reach = block_traits<Block>::widest + u;
+    const auto lo = std::lower_bound(index.starts.begin(), index.starts.end(), t - reach - u);
+    for (auto it = lo; it != index.starts.end() && *it <= t + reach; ++it) {
         const Block& b = blocks[index.first_valid + static_cast<std::size_t>(it - index.starts.begin())];
         const double c = *it + u;
         if (!(std::fabs(c - t) < block_traits<Block>::window(b))) continue;

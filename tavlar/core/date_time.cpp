@@ -158,8 +158,11 @@ double report_period::end_instant() const {
 }
 
 bool in_period(const report_period& period, double t) {
-    return period.start_instant() - period_tolerance <= t &&
-           t <= period.end_instant() + period_tolerance;
+    return in_instants(period.start_instant(), period.end_instant(), t);
+}
+
+bool in_instants(double start, double end, double t) {
+    return start - period_tolerance <= t && t <= end + period_tolerance;
 }
 
 report_period period_between(double from, double to) {

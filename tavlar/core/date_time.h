@@ -71,6 +71,9 @@ struct report_period {
 // since rows are computed by adding units to a block start.
 bool in_period(const report_period& period, double t);
 
+// in_period for the period's instants computed once (loops over many instants).
+bool in_instants(double start, double end, double t);
+
 // The period whose ends are the minutes of two instants.
 report_period period_between(double from, double to);
 

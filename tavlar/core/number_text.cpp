@@ -1,8 +1,8 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +22,8 @@ std::string fixed_point_text(double x, int decimals) {
     // 17 significant digits identify the double; the decimal rounding below then
     // works on that expansion, once, at the earlier of the two limits.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.16e", ax);
+    const auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 16);
+    *res.ptr = '\0';
     std::string digits;
     for (const char* p = buf; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;

@@ -2,6 +2,7 @@
 
 #include "number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavlar {
@@ -13,8 +14,13 @@ class table_builder {
 public:
     table_builder(const tarchive_g3& archive, const table_request& request)
         : a_(archive), r_(request), t_(*request.texts), u_(kind_unit(request.kind)),
-          mass_(archive.mass_units(request.kind)) {
+          mass_(archive.mass_units(request.kind)), start_(request.period.start_instant()),
+          end_(request.period.end_instant()) {
         out_.columns = layout_columns(request.options);
+        const std::size_t expected = archive.block_count(request.kind) *
+                                     static_cast<std::size_t>(cells_per_block(request.kind));
+        out_.rows.reserve(std::min(expected, max_table_rows));
+        out_.grid.reserve(std::min(expected, max_table_rows) + 1);
     }
 
     report_table build() {
@@ -45,20 +51,22 @@ private:
         out_.grid.push_back(std::move(h));
     }
 
-    // Sample instants of a block for the period test, and its row count.
+    bool in_period(double t) const { return in_instants(start_, end_, t); }
+
+    // True when one of the block's sample instants lies in the period.
     bool touches_period(double t0, int days) const {
         switch (r_.kind) {
         case archive_kind::minute:
             for (int k = 0; k <= 59; ++k)
-                if (in_period(r_.period, t0 + k / (59.0 * 24.0))) return true;
+                if (in_period(t0 + k / (59.0 * 24.0))) return true;
             return false;
         case archive_kind::hour:
             for (int k = 0; k <= 23; ++k)
-                if (in_period(r_.period, t0 + k / 23.0)) return true;
+                if (in_period(t0 + k / 23.0)) return true;
             return false;
         default:
             for (int k = 0; k < days; ++k)
-                if (in_period(r_.period, t0 + k)) return true;
+                if (in_period(t0 + k)) return true;
             return false;
         }
     }
@@ -91,7 +99,7 @@ private:
         const arc_cell prev = a_.find_cell(r_.kind, t - u_);
         const arc_cell next = a_.find_cell(r_.kind, t + u_);
         const float p = cell_value(prev, mass_, r_.scale);
-        if (!in_period(r_.period, t)) return;
+        if (!in_period(t)) return;
         if (out_.rows.size() == max_table_rows) {
             out_.truncated = true;
             return;
@@ -152,6 +160,7 @@ private:
     const text_source& t_;
     const double u_;
     const bool mass_;
+    const double start_, end_; // the period's instants
     report_table out_;
 };
 
