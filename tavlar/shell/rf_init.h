@@ -28,7 +28,7 @@ class recent_files {
     bool add(const std::string& path);
 
     // The slots, position 1 first.
-    const std::array<std::string, slot_count>& slots() const { return slots_; }
+    const std::array<std::string, slot_count>& entries() const { return slots_; }
     // Number of slots before the first empty one.
     size_t filled() const;
     // The file the list lives in.

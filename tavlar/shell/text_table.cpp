@@ -188,8 +188,8 @@ constexpr std::array<text_entry, 476> k_table{{
      "   \"W\" - wait a tonal sygnal"},
     {344, "Не удается открыть файл: ", "Can not open file: "},
     {345, "Не удается записать файл: ", "Can not write file: "},
-    {346, "Работа с файлами архива в этой версии программы недоступна",
-     "Archive files are not available in this version of the program"},
+    {346, "Эта функция в данной версии программы недоступна",
+     "This function is not available in this version of the program"},
     {347, "Файл не найден: ", "File not found: "},
     {348, "Ошибка печати", "Printing error"},
 

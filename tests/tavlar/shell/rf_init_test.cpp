@@ -43,12 +43,12 @@ TEST_F(RecentFiles, MissingOrForeignFileIsReplacedByTheDefault) {
     std::ofstream(file_) << "[Something else]\n/a.ss5\n";
     list.load();
     EXPECT_EQ(contents(), empty_file);
-    EXPECT_EQ(list.slots(), slots("---", "---", "---", "---"));
+    EXPECT_EQ(list.entries(), slots("---", "---", "---", "---"));
 
     // Lines written elsewhere with CR LF still read back.
     std::ofstream(file_) << "[The recent files]\r\n/x/a.ss5\r\n/x/b.ss5\r\n---\r\n";
     list.load();
-    EXPECT_EQ(list.slots(), slots("/x/a.ss5", "/x/b.ss5", "---", "---"));
+    EXPECT_EQ(list.entries(), slots("/x/a.ss5", "/x/b.ss5", "---", "---"));
     EXPECT_EQ(list.filled(), 2u);
 }
 
@@ -58,24 +58,24 @@ TEST_F(RecentFiles, OpeningMovesAPathToTheFront) {
     EXPECT_TRUE(list.add("A"));
     EXPECT_TRUE(list.add("B"));
     EXPECT_TRUE(list.add("C"));
-    EXPECT_EQ(list.slots(), slots("C", "B", "A", "---"));
+    EXPECT_EQ(list.entries(), slots("C", "B", "A", "---"));
     EXPECT_TRUE(list.add("B"));
-    EXPECT_EQ(list.slots(), slots("B", "C", "A", "---"));
+    EXPECT_EQ(list.entries(), slots("B", "C", "A", "---"));
     EXPECT_TRUE(list.add("A"));
-    EXPECT_EQ(list.slots(), slots("A", "B", "C", "---"));
+    EXPECT_EQ(list.entries(), slots("A", "B", "C", "---"));
     EXPECT_FALSE(list.add("A"));
-    EXPECT_EQ(list.slots(), slots("A", "B", "C", "---"));
+    EXPECT_EQ(list.entries(), slots("A", "B", "C", "---"));
     EXPECT_TRUE(list.add("a")); // paths compare exactly
     EXPECT_TRUE(list.add("D"));
-    EXPECT_EQ(list.slots(), slots("D", "a", "A", "B"));
+    EXPECT_EQ(list.entries(), slots("D", "a", "A", "B"));
     EXPECT_TRUE(list.add("E")); // the oldest drops out
-    EXPECT_EQ(list.slots(), slots("E", "D", "a", "A"));
+    EXPECT_EQ(list.entries(), slots("E", "D", "a", "A"));
 
     list.save();
     EXPECT_EQ(contents(), "[The recent files]\nE\nD\na\nA\n");
     recent_files again(file_);
     again.load();
-    EXPECT_EQ(again.slots(), list.slots());
+    EXPECT_EQ(again.entries(), list.entries());
 }
 
 TEST_F(RecentFiles, UnwritableFileIsReported) {

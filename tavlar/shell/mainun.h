@@ -1,0 +1,268 @@
+// The main window: the strip of controls, five pages, menus, file dialogs,
+// caption, settings, closing and relayout. Controls are public members named as
+// the rest of the viewer knows them; their object names are the same.
+#pragma once
+
+#include "rf_init.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPrintDialog;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace tavlar {
+
+class tbevel;
+class tradio_group;
+
+// Sizes and margins taken once after start-up; relayout keeps them.
+struct layout_margins {
+    bool recorded = false;
+    int min_width = 0, min_height = 0;
+    int page_right = 0, page_bottom = 0;
+    int sheet_dw = 0, sheet_dh = 0; // page control size minus page size
+    int grid_right = 0, grid_bottom = 0;
+    int text_right = 0, text_bottom = 0, text_gap = 0;
+    int chart_right = 0, chart_bottom = 0, chart_gap = 0;
+    int bevel_right = 0, kind_gap = 0;
+    int panel_right = 0, list_right = 0;
+    int f485_right[3] = {0, 0, 0};
+};
+
+class Tmainform : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Builds the window and runs its creation step (FormCreate).
+    explicit Tmainform(QWidget* parent = nullptr);
+    ~Tmainform() override;
+
+    // --- shell operations -------------------------------------------------
+    // Opens an archive file (at most 255 characters) and shows it.
+    void open_archive_file(const QString& path);
+    // Shows the program title and the shortened file name in the caption.
+    void update_caption();
+    // Makes a folder the archive folder (creating it one level deep), falling
+    // back to the documents folder, and gives it to the file dialogs.
+    void set_archive_folder(const QString& folder);
+    // Folder of the device of the held archive inside the archive folder.
+    QString device_folder_path() const;
+    // Records the start-up sizes and margins (right after the splash has closed).
+    void record_layout_margins();
+    // Moves and stretches the controls to the window size.
+    void apply_layout();
+    // The main window's language refresh.
+    void refresh_texts();
+    // Puts a path first in the recent-file list and its menu.
+    void add_recent_file(const QString& path);
+    // Writes the recent-file list to its file.
+    void save_recent_files();
+    // Marks the item of the "Language" menu of the current language.
+    void mark_language_item();
+    // The caption for a file name in a window of the given width (font of the window in bold).
+    QString caption_for(const QString& file_name, int window_width) const;
+
+    // --- handlers ----------------------------------------------------------
+    void speedopenClick();
+    void speedsaveasClick();
+    void params_itemClick();
+    void ruslang_itemClick();
+    void englang_itemClick();
+    void sod_itemClick();
+    void about_itemClick();
+    void pagecontrol1Change(int index);
+    void createdir_buttonClick();
+    void port_comboChange();
+    void speed_comboChange();
+    void radio_connecttypeClick();
+    void Timer1Timer();
+
+    // --- state -------------------------------------------------------------
+    QString help_file;
+    int help_context = 1;
+    layout_margins margins;
+    std::unique_ptr<recent_files> recent;
+
+    // --- strip and pages ----------------------------------------------------
+    tbevel* Bevel1;
+    QToolButton* speedopen;
+    QToolButton* speedsaveas;
+    QToolButton* speedexit;
+    QLabel* dataarc_label;
+    QComboBox* arcsell_combo;
+    QPushButton* nestarc_button;
+    QTabWidget* pagecontrol1;
+    QWidget* load_page;
+    QWidget* pars_sheet;
+    QWidget* report_sheet;
+    QWidget* graph_sheet;
+    QWidget* nastr_sheet;
+
+    // Load page.
+    QLabel* port_label;
+    QComboBox* port_combo;
+    QLabel* speed_label;
+    QComboBox* speed_combo;
+    QPushButton* askbutton;
+    QPushButton* break_button;
+    QLabel* recv_label;
+    QProgressBar* recvprogrs;
+    QLabel* sost_label;
+    QLineEdit* state_obmen_edit;
+    QGroupBox* GroupBox_connecttype;
+    tradio_group* radio_connecttype;
+    QGroupBox* GroupBox_direct;
+    QGroupBox* groupbox_syom;
+    QLabel* syom_head_label;
+    QListWidget* syom_ListBox;
+    QPushButton* read_syom_button;
+    QPushButton* clear_syom_button;
+    QGroupBox* s5net_box;
+    QPushButton* select_485_button;
+    QPushButton* select_485_num;
+    QLabel* sernum_485_label;
+    QLineEdit* sernum_485_edit;
+    QLabel* netnum_485_label;
+    QLineEdit* netnum_485_edit;
+    QLabel* descr_485_label;
+    QLineEdit* descr_485_edit;
+
+    // Parameters page.
+    QLabel* par_curpar_label;
+    QLabel* par_totv_label;
+    QLineEdit* vtot_edit;
+    QLabel* par_dtime_label;
+    QLineEdit* dtime_edit;
+    QLabel* par_ntime_label;
+    QLineEdit* timenar_edit;
+    QLabel* sreda_label;
+    QLineEdit* sreda_edit;
+    QLabel* Serial_label;
+    QLabel* sernum_e_label;
+    QLineEdit* serial_edit;
+    QPushButton* createdir_button;
+    QLabel* descr_e_label;
+    QLineEdit* descr_prib_edit;
+    QPushButton* descrlist_button;
+    QLabel* parotobr_label;
+    QPushButton* parotobr_button;
+
+    // Report page.
+    QTextEdit* RichEd;
+    QTextEdit* riched2;
+    QTableWidget* StringGrid1;
+    QPushButton* savtxt_button;
+    QPushButton* printtxt_button;
+
+    // Graph page.
+    tradio_group* gr_datatype_radio;
+    QFrame* Chart1;
+    QPushButton* savgr_button;
+    QPushButton* printgr_button;
+    QLineEdit* gr_pos_edit;
+
+    // Configuration page.
+    QLabel* nastr_suta_label;
+    QLabel* nastr_houra_label;
+    QLabel* nastr_minuta_label;
+    QLabel* arc_sutz_label;
+    QLabel* arc_hourz_label;
+    QLabel* arc_minz_label;
+    QSpinBox* arc_sutmonth_edit;
+    QSpinBox* arc_hourdays_edit;
+    QSpinBox* arc_minhours_edit;
+    QLabel* arc_sutz_month_label;
+    QLabel* arc_hourz_days_label;
+    QLabel* arc_minz_hours_label;
+    tradio_group* m3tonn_sut_radio;
+    tradio_group* m3tonn_hour_radio;
+    tradio_group* m3tonn_min_radio;
+    QLabel* memsize_label;
+    QLineEdit* memsize_edit;
+    QLabel* arczapoln_label;
+    QProgressBar* arcdol_gauge;
+    QLabel* arcperep_label;
+    QPushButton* rdescrs_button;
+    QPushButton* wdescrs_button;
+    QLabel* sinhrotime_label;
+    QLabel* sihrotime_time_label;
+    QPushButton* sinhrotime_button;
+
+    // Menus.
+    QMenuBar* theMainMenu;
+    QMenu* file_item;
+    QAction* open_item;
+    QAction* saveas_item;
+    QAction* params_item;
+    QAction* delemiter1;
+    QAction* exit_item;
+    QMenu* lang_item;
+    QAction* ruslang_item;
+    QAction* englang_item;
+    QMenu* help_item;
+    QAction* sod_item;
+    QAction* N1;
+    QAction* about_item;
+    QAction* recent_separator = nullptr;
+    std::vector<QAction*> recent_items;
+
+    // Dialogs.
+    QFileDialog* Openarc1_dlg;
+    QFileDialog* savearc_dlg;
+    QFileDialog* savtxt_dialog;
+    QFileDialog* Savgr_dialog;
+    std::unique_ptr<QPrinter> printer;
+    QPrintDialog* Printtxt_Dialog;
+    QPrintDialog* printgr_dialog;
+
+    QTimer* Timer1;
+
+  signals:
+    // The window has closed (after the close query allowed it).
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void build_strip(QWidget* client);
+    void build_load_page();
+    void build_pars_page();
+    void build_report_page();
+    void build_graph_page();
+    void build_nastr_page();
+    void build_menus();
+    void build_dialogs();
+    void register_updaters();
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void saveas_command();
+    void load_recent_files();
+    void refresh_recent_menu();
+};
+
+} // namespace tavlar

@@ -1,0 +1,472 @@
+// What the main window does: files and caption, folders, closing, relayout,
+// language refresh, recent files and the small handlers of its controls.
+#include "mainun.h"
+
+#include "aboutun.h"
+#include "acquisition/acq_state.h"
+#include "controls.h"
+#include "excel/selxls.h"
+#include "excel/xls_reports.h"
+#include "help_form.h"
+#include "message_box.h"
+#include "para_file_form_un.h"
+#include "qtext.h"
+#include "shell_settings.h"
+#include "shell_state.h"
+#include "viewing/archive_files.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace tavlar {
+namespace {
+
+// Width a window keeps for its frame buttons; the caption text must leave it free.
+constexpr int k_min_track_width = 136;
+
+// Lower case, ".ss5" added when there is no dot, then the last n characters behind "...".
+QString shorten_file_name(const QString& name, int n) {
+    QString s = name.toLower();
+    if (!s.contains(QLatin1Char('.')))
+        s += QStringLiteral(".ss5");
+    if (s.size() < n)
+        return s;
+    return QStringLiteral("...") + s.right(n);
+}
+
+} // namespace
+
+// --- files and caption ---------------------------------------------------------
+
+void Tmainform::speedopenClick() {
+    Openarc1_dlg->setDirectory(shell().archive_folder);
+    if (Openarc1_dlg->exec() == QDialog::Accepted && !Openarc1_dlg->selectedFiles().isEmpty())
+        open_archive_file(Openarc1_dlg->selectedFiles().first());
+}
+
+void Tmainform::open_archive_file(const QString& path) {
+    // TODO(configuration model): clear arc_present of the current descriptors first.
+    const QString name = load_archive_file(path.left(255));
+    if (name.isEmpty())
+        return;
+    shell().current_file_name = name;
+    update_caption();
+    add_recent_file(name);
+    // TODO(archive model): archive_refresh.
+}
+
+void Tmainform::speedsaveasClick() { saveas_command(); }
+
+void Tmainform::saveas_command() {
+    if (!acquisition().archive_loaded) {
+        show_box(qtext(300), qtext(301), box_kind::warning);
+        return;
+    }
+    const QString device_folder = device_folder_path();
+    savearc_dlg->setDirectory(QFileInfo(device_folder).isDir() ? device_folder : shell().archive_folder);
+    savearc_dlg->selectFile(QDate::currentDate().toString(QStringLiteral("dd_MM_yy")));
+    const QStringList filters = savearc_dlg->nameFilters();
+    if (shell().save_file_type >= 1 && shell().save_file_type <= filters.size())
+        savearc_dlg->selectNameFilter(filters[shell().save_file_type - 1]);
+    if (savearc_dlg->exec() != QDialog::Accepted || savearc_dlg->selectedFiles().isEmpty())
+        return;
+    const QString chosen = savearc_dlg->selectedFiles().first();
+    const int file_type = int(filters.indexOf(savearc_dlg->selectedNameFilter())) + 1;
+    if (file_type == 2) {
+        if (app_windows().par_envir_form && app_windows().par_envir_form->xls_report_style() == 1) {
+            write_belarus_report(chosen);
+        } else if (Tselxls_frm* sel = app_windows().selxls_frm) {
+            sel->selected = false;
+            sel->exec();
+            if (sel->selected)
+                write_standard_workbook(chosen);
+        }
+        return;
+    }
+    const QString name = save_archive_file(chosen);
+    if (!name.isEmpty()) {
+        shell().current_file_name = name;
+        update_caption();
+    }
+}
+
+QString Tmainform::caption_for(const QString& file_name, int window_width) const {
+    const QString base = qtext(100);
+    if (file_name.isEmpty())
+        return base;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int available = window_width - k_min_track_width;
+    for (int n = 100; n > 2; --n) {
+        const QString candidate = base + QStringLiteral(":   ") + shorten_file_name(file_name, n);
+        if (metrics.horizontalAdvance(candidate) < available)
+            return candidate;
+    }
+    return base + QStringLiteral(":   ") + shorten_file_name(file_name, 2);
+}
+
+void Tmainform::update_caption() { setWindowTitle(caption_for(shell().current_file_name, width())); }
+
+// --- folders -------------------------------------------------------------------
+
+void Tmainform::set_archive_folder(const QString& folder) {
+    shell_state& s = shell();
+    s.archive_folder = folder;
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        if (!folder.isEmpty())
+            QDir().mkdir(folder); // one level; a failure shows in the check below
+        if (folder.isEmpty() || !QDir(folder).exists())
+            s.archive_folder = s.documents_folder;
+    }
+    for (QFileDialog* d : {Openarc1_dlg, savearc_dlg, savtxt_dialog, Savgr_dialog})
+        d->setDirectory(s.archive_folder);
+}
+
+QString Tmainform::device_folder_path() const {
+    const int32_t serial = acquisition().device_serial;
+    const QString name = serial < 1 ? qtext_in(157, lang_english) : QString::number(serial);
+    return with_slash(shell().archive_folder) + name;
+}
+
+void Tmainform::createdir_buttonClick() {
+    const QString folder = device_folder_path();
+    if (QFileInfo(folder).isDir()) {
+        show_box(qtext(330), QStringLiteral("!"), box_kind::information);
+        return;
+    }
+    if (!QDir().mkdir(folder)) {
+        show_box(QStringLiteral("Cannot create directory"), QStringLiteral("Warning"), box_kind::warning);
+        return;
+    }
+    show_box(qtext(331), QStringLiteral("!"), box_kind::information);
+}
+
+// --- closing -------------------------------------------------------------------
+
+bool Tmainform::FormCloseQuery() {
+    while (!acquisition().archive_saved) {
+        const auto answer = show_box(qtext(302), qtext(303), box_kind::question,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer == QMessageBox::No)
+            return true;
+        saveas_command();
+    }
+    return true;
+}
+
+void Tmainform::FormClose() {
+    shell().closing_in_progress = true;
+    save_recent_files();
+    save_window_settings(*this);
+    Timer1->stop();
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    emit closed();
+}
+
+// --- relayout ------------------------------------------------------------------
+
+void Tmainform::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!shell().closing_in_progress)
+        apply_layout();
+}
+
+void Tmainform::record_layout_margins() {
+    layout_margins& m = margins;
+    const QWidget* client = centralWidget();
+    const int cw = client->width(), ch = client->height();
+    m.min_width = width();
+    m.min_height = height();
+    m.page_right = cw - pagecontrol1->width();
+    m.page_bottom = ch - pagecontrol1->y() - pagecontrol1->height();
+    m.sheet_dw = pagecontrol1->width() - report_sheet->width();
+    m.sheet_dh = pagecontrol1->height() - report_sheet->height();
+    const int sw = report_sheet->width(), sh = report_sheet->height();
+    m.grid_bottom = sh - StringGrid1->y() - StringGrid1->height();
+    m.grid_right = sw - StringGrid1->width();
+    m.text_right = sw - RichEd->width() - RichEd->x();
+    m.text_bottom = sh - RichEd->y() - RichEd->height();
+    m.text_gap = savtxt_button->y() - (RichEd->y() + RichEd->height());
+    m.chart_right = sw - Chart1->width() - Chart1->x();
+    m.chart_bottom = sh - Chart1->y() - Chart1->height();
+    m.chart_gap = savgr_button->y() - (Chart1->y() + Chart1->height());
+    m.bevel_right = cw - Bevel1->width();
+    m.kind_gap = nestarc_button->x() - (arcsell_combo->x() + arcsell_combo->width());
+    m.panel_right = sw - groupbox_syom->x() - groupbox_syom->width();
+    m.list_right = groupbox_syom->width() - syom_ListBox->x() - syom_ListBox->width();
+    const QLineEdit* fields[] = {sernum_485_edit, netnum_485_edit, descr_485_edit};
+    for (int i = 0; i < 3; ++i)
+        m.f485_right[i] = s5net_box->width() - fields[i]->x() - fields[i]->width();
+    m.recorded = true;
+    setMinimumSize(m.min_width, m.min_height);
+}
+
+void Tmainform::apply_layout() {
+    if (shell().startup_in_progress || !margins.recorded)
+        return;
+    const layout_margins& m = margins;
+    if (width() < m.min_width || height() < m.min_height) {
+        resize(qMax(width(), m.min_width), qMax(height(), m.min_height));
+        return; // the correction brings another resize
+    }
+    const QWidget* client = centralWidget();
+    const int cw = client->width(), ch = client->height();
+    pagecontrol1->resize(cw - m.page_right, ch - pagecontrol1->y() - m.page_bottom);
+    const int sw = pagecontrol1->width() - m.sheet_dw;
+    const int sh = pagecontrol1->height() - m.sheet_dh;
+
+    StringGrid1->resize(sw - m.grid_right, sh - m.grid_bottom - StringGrid1->y());
+
+    RichEd->resize(sw - RichEd->x() - m.text_right, sh - RichEd->y() - m.text_bottom);
+    const int text_buttons_y = RichEd->y() + RichEd->height() + m.text_gap;
+    savtxt_button->move(sw / 6, text_buttons_y);
+    printtxt_button->move((sw / 6) * 5 - printtxt_button->width(), text_buttons_y);
+
+    Chart1->resize(sw - Chart1->x() - m.chart_right, sh - Chart1->y() - m.chart_bottom);
+    const int chart_buttons_y = Chart1->y() + Chart1->height() + m.chart_gap;
+    savgr_button->move(savgr_button->x(), chart_buttons_y);
+    printgr_button->move(Chart1->x() + Chart1->width() - printgr_button->width(), chart_buttons_y);
+    const int pos_left = savgr_button->x() + savgr_button->width() + 5;
+    gr_pos_edit->setGeometry(pos_left, chart_buttons_y + 2, printgr_button->x() - pos_left - 5,
+                             gr_pos_edit->height());
+    gr_datatype_radio->resize(sw - gr_datatype_radio->x() - m.chart_right, gr_datatype_radio->height());
+
+    Bevel1->resize(cw - m.bevel_right, Bevel1->height());
+    nestarc_button->move(cw - m.bevel_right - nestarc_button->width(), nestarc_button->y());
+    arcsell_combo->resize(nestarc_button->x() - arcsell_combo->x() - m.kind_gap, arcsell_combo->height());
+
+    const int panel_width = sw - m.panel_right - groupbox_syom->x();
+    for (QGroupBox* panel : {GroupBox_direct, groupbox_syom, s5net_box})
+        panel->resize(panel_width, panel->height());
+    syom_ListBox->resize(panel_width - m.list_right - syom_ListBox->x(), syom_ListBox->height());
+    // TODO(archive model): with an archive present, refresh_views for the resized window.
+    QLineEdit* fields[] = {sernum_485_edit, netnum_485_edit, descr_485_edit};
+    for (int i = 0; i < 3; ++i)
+        fields[i]->resize(panel_width - fields[i]->x() - m.f485_right[i], fields[i]->height());
+    update_caption();
+}
+
+// --- language --------------------------------------------------------------------
+
+void Tmainform::mark_language_item() {
+    (langid() == lang_english ? englang_item : ruslang_item)->setChecked(true);
+}
+
+void Tmainform::ruslang_itemClick() {
+    ruslang_item->setChecked(true);
+    set_langid(lang_russian);
+    apply_language();
+}
+
+void Tmainform::englang_itemClick() {
+    englang_item->setChecked(true);
+    set_langid(lang_english);
+    apply_language();
+}
+
+void Tmainform::refresh_texts() {
+    shell().application_title = qtext(101);
+    Openarc1_dlg->setWindowTitle(qtext(103));
+    const QString archive_filter = qtext(102) + QStringLiteral(" (*.ss5)|*.ss5");
+    Openarc1_dlg->setNameFilters(dialog_filters(archive_filter));
+    savearc_dlg->setWindowTitle(qtext(104));
+    savearc_dlg->setNameFilters(
+        dialog_filters(archive_filter + QStringLiteral("|") + qtext(148) + QStringLiteral(" (*.xls)|*.xls")));
+    savtxt_dialog->setWindowTitle(qtext(120));
+    savtxt_dialog->setNameFilters(dialog_filters(qtext(121)));
+    Savgr_dialog->setWindowTitle(qtext(178));
+    Savgr_dialog->setNameFilters(dialog_filters(qtext(179)));
+    // TODO(display parameters, abnormal situations): their template-open (169, 170)
+    // and text-save (120, 121) dialogs are set here once those windows have them.
+
+    file_item->setTitle(qtext(105));
+    open_item->setText(qtext(106));
+    saveas_item->setText(qtext(107));
+    params_item->setText(qtext(190));
+    exit_item->setText(qtext(108));
+    help_item->setTitle(qtext(109));
+    about_item->setText(qtext(110));
+    sod_item->setText(qtext(111));
+
+    for (int i = 0; i < 14; ++i)
+        acquisition().link_state_texts[size_t(i)] = qtext(350 + i).left(40);
+    radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});
+    // TODO(device directory): device_identity_show; until then the serial field follows the rule here.
+    serial_edit->setText(acquisition().device_serial > 0 ? QString::number(acquisition().device_serial)
+                                                         : qtext(157));
+    descr_prib_edit->setEnabled(acquisition().device_serial > 0);
+    if (acquisition().device_serial <= 0)
+        descr_prib_edit->clear();
+    // TODO(graph): the items follow the units of the held archive.
+    gr_datatype_radio->set_items({qtext(171), qtext(172)});
+    update_caption();
+    // TODO(archive model): the medium field follows the medium code of the device parameters.
+    const int kind = arcsell_combo->currentIndex();
+    for (int i = 0; i < 3; ++i)
+        arcsell_combo->setItemText(i, qtext(630 + i));
+    arcsell_combo->setCurrentIndex(kind);
+    // TODO(archive model): select_archive_kind.
+    for (tradio_group* units : {m3tonn_sut_radio, m3tonn_hour_radio, m3tonn_min_radio})
+        units->set_items({qtext(186), qtext(187)});
+}
+
+// --- recent files --------------------------------------------------------------
+
+void Tmainform::load_recent_files() {
+    recent = std::make_unique<recent_files>(recent_file_location().toStdString());
+    try {
+        recent->load();
+    } catch (const std::exception& e) {
+        show_box(QString::fromStdString(e.what()), QStringLiteral("Error"), box_kind::error);
+    }
+    refresh_recent_menu();
+}
+
+void Tmainform::refresh_recent_menu() {
+    const size_t filled = recent->filled();
+    if (filled > 0 && !recent_separator) {
+        recent_separator = new QAction(this);
+        recent_separator->setSeparator(true);
+        recent_separator->setObjectName(QStringLiteral("recent_separator"));
+        file_item->insertAction(delemiter1, recent_separator);
+    }
+    for (size_t n = 0; n < filled; ++n) {
+        if (n == recent_items.size()) {
+            auto* item = new QAction(this);
+            item->setObjectName(QStringLiteral("recent_item%1").arg(n + 1));
+            file_item->insertAction(delemiter1, item);
+            connect(item, &QAction::triggered, this, [this, n] {
+                open_archive_file(QString::fromStdString(recent->entries()[n]));
+            });
+            recent_items.push_back(item);
+        }
+        recent_items[n]->setText(QString::fromStdString(recent_item_caption(n + 1, recent->entries()[n])));
+    }
+}
+
+void Tmainform::add_recent_file(const QString& path) {
+    if (recent->add(path.toStdString()))
+        refresh_recent_menu();
+}
+
+void Tmainform::save_recent_files() {
+    if (!recent)
+        return;
+    try {
+        recent->save();
+    } catch (const std::exception& e) {
+        show_box(QString::fromStdString(e.what()), QStringLiteral("Error"), box_kind::error);
+    }
+}
+
+// --- small handlers ------------------------------------------------------------
+
+void Tmainform::params_itemClick() {
+    if (app_windows().par_envir_form)
+        app_windows().par_envir_form->show_environment_window(0);
+}
+
+void Tmainform::sod_itemClick() { show_help(help_file, 99); }
+
+void Tmainform::about_itemClick() {
+    if (app_windows().AboutBox)
+        app_windows().AboutBox->exec();
+}
+
+void Tmainform::pagecontrol1Change(int) {
+    // TODO(archive model): the tab check turns back to the load page without an archive.
+}
+
+void Tmainform::radio_connecttypeClick() {
+    const int kind = radio_connecttype->item_index();
+    GroupBox_direct->setVisible(kind == 0 || kind < 0);
+    groupbox_syom->setVisible(kind == 1);
+    s5net_box->setVisible(kind == 2);
+}
+
+namespace {
+// The item whose text equals the list text exactly, or -1.
+int matching_item(const QComboBox* list) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i) == list->currentText())
+            return i;
+    return -1;
+}
+
+void tell_library_port() {
+    // TODO(link): s5_set_port(port_index, speed_code(speed_index)) once the library exports it.
+}
+} // namespace
+
+void Tmainform::port_comboChange() {
+    const int item = matching_item(port_combo);
+    if (item >= 0)
+        acquisition().port_index = uint8_t(item);
+    port_combo->setEditText(port_combo->itemText(acquisition().port_index));
+    tell_library_port();
+    askbutton->setFocus();
+}
+
+void Tmainform::speed_comboChange() {
+    const int item = matching_item(speed_combo);
+    if (item >= 0)
+        acquisition().speed_index = uint8_t(item == 6 ? 7 : item);
+    const uint8_t index = acquisition().speed_index;
+    speed_combo->setEditText(speed_combo->itemText(index == 7 ? 6 : qMin<int>(index, 5)));
+    tell_library_port();
+    if (item < 0)
+        askbutton->setFocus();
+}
+
+void Tmainform::Timer1Timer() {
+    // TODO(acquisition): button states, link state text and clock label every 100 ms.
+}
+
+bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == memsize_edit) {
+            if (pagecontrol1->isTabEnabled(pagecontrol1->indexOf(nastr_sheet)))
+                pagecontrol1->tabBar()->setFocus();
+        } else if (watched != descr_prib_edit && parotobr_button->isEnabled()) {
+            parotobr_button->setFocus();
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == descr_prib_edit) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            parotobr_button->setFocus();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace tavlar

@@ -1,0 +1,161 @@
+#include "startup.h"
+
+#include "aboutun.h"
+#include "acquisition/acq_state.h"
+#include "acquisition/acq_windows.h"
+#include "acquisition/fastload_args.h"
+#include "command_line.h"
+#include "excel/selxls.h"
+#include "fit_client.h"
+#include "help_form.h"
+#include "mainun.h"
+#include "message_box.h"
+#include "para_file_form_un.h"
+#include "qtext.h"
+#include "shell_settings.h"
+#include "shell_state.h"
+#include "version_text.h"
+#include "viewing/viewing_windows.h"
+#include "zast_un.h"
+
+#include "surelcom.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace tavlar {
+
+void reset_run_state() {
+    shell() = shell_state{};
+    acquisition() = acquisition_state{};
+    set_langid(lang_russian);
+}
+
+tavlar_application::tavlar_application(startup_options options) : options_(std::move(options)) {
+    reset_run_state();
+}
+
+tavlar_application::~tavlar_application() {
+    app_windows_t& w = app_windows();
+    // The updaters point at the windows: forget them first.
+    updater_list().clear();
+    set_language_hooks({});
+    delete w.help_form;
+    delete w.syom_format_form;
+    delete w.syomread_form;
+    delete w.selxls_frm;
+    delete w.pleasewait_form;
+    delete w.AboutBox;
+    delete w.stirform;
+    delete w.nestarc_form;
+    delete w.param_form;
+    delete w.descrlist_form;
+    delete w.prib_prop_form;
+    delete w.par_envir_form;
+    delete w.mainform;
+    w = app_windows_t{};
+}
+
+void tavlar_application::create_windows() {
+    app_windows_t& w = app_windows();
+    auto created = [](auto* window) {
+        fit_client_to_children(window);
+        return window;
+    };
+    w.mainform = created(new Tmainform);
+    w.par_envir_form = created(new Tpar_envir_form);
+    w.prib_prop_form = created(new Tprib_prop_form);
+    w.descrlist_form = created(new Tdescrlist_form);
+    w.param_form = created(new Tparam_form);
+    w.nestarc_form = created(new Tnestarc_form);
+    w.stirform = created(new Tstirform);
+    w.AboutBox = created(new TAboutBox);
+    w.pleasewait_form = created(new Tpleasewait_form);
+    w.selxls_frm = created(new Tselxls_frm);
+    w.syomread_form = created(new Tsyomread_form);
+    w.syom_format_form = created(new Tsyom_format_form);
+}
+
+bool tavlar_application::acquire_single_instance() {
+    QString folder = options_.lock_folder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(QString::fromLatin1(single_instance_name) +
+                                                              QStringLiteral(".lock")));
+    lock_->setStaleLockTime(0); // a lock left by a process that died is taken over
+    if (lock_->tryLock(0))
+        return true;
+    show_box(qtext(144), QStringLiteral("Error"), box_kind::error);
+    return false;
+}
+
+bool tavlar_application::start() {
+    shell_state& s = shell();
+    s.startup_in_progress = true;
+    s.version_text = QString::fromStdString(make_version_text(TAVLAR_FILE_VERSION));
+    s.program_folder =
+        with_slash(options_.program_folder.isEmpty() ? QCoreApplication::applicationDirPath() : options_.program_folder);
+    s.archive_folder = s.program_folder + QStringLiteral("archives/");
+
+    const command_line_request request =
+        parse_command_line(options_.arguments.isEmpty() ? std::string() : options_.arguments.first().toStdString());
+    if (request.start_file)
+        s.start_file_path = QString::fromStdString(*request.start_file);
+    if (request.autoload_args && autoload_args_accepted(*request.autoload_args))
+        acquisition().autoload_mode = true;
+    // TODO(auto-load): with autoload_mode set, create only the auto-load window and run it.
+
+    install_library_message_handler();
+    set_language_hooks({
+        [](uint8_t language) { write_language_setting(language); },
+        [](const std::string& file) {
+            const QString name = QString::fromStdString(file);
+            if (app_windows().mainform)
+                app_windows().mainform->help_file = name;
+            if (app_windows().param_form)
+                app_windows().param_form->help_file = name;
+        },
+        // TODO(link): s5_change_language(language) once the library exports it.
+        [](uint8_t) {},
+    });
+
+    create_windows();
+    Tmainform* main = app_windows().mainform;
+    main->mark_language_item();
+    if (!acquire_single_instance())
+        return false;
+
+    read_language_setting(*main);
+    read_environment_settings();
+    apply_language();
+    if (s.environment_setup_needed)
+        app_windows().par_envir_form->show_environment_window(1);
+
+    Tzastavka_form splash(nullptr, options_.splash_tick_ms);
+    fit_client_to_children(&splash);
+    splash.show_over(main);
+
+    s.startup_in_progress = false;
+    main->record_layout_margins();
+    main->apply_layout();
+    main->speed_comboChange();
+    main->port_comboChange();
+    if (!s.start_file_path.isEmpty())
+        main->open_archive_file(s.start_file_path.left(255));
+    return true;
+}
+
+int tavlar_application::run() {
+    if (!start())
+        return 1;
+    // Closing the main window ends the program even when the help window is open.
+    QObject::connect(app_windows().mainform, &Tmainform::closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
+} // namespace tavlar
