@@ -18,10 +18,15 @@ inline constexpr uint16_t kSpeedKeys[kSpeedCount] = {192, 96, 48, 24, 12, 6, 3, 
 inline constexpr uint8_t kDeviceSpeedCodes[kSpeedCount] = {12, 11, 10, 13, 14, 15, 16, 17, 18};
 
 // Library-wide selection (set by s5_set_port / s5_timeout).
+// Selected port, 0..5 for "COM1".."COM6" (other values open "COM1").
 uint8_t port_index();
+// Selected row of the speed table.
 int32_t speed_index();
+// Time-out factor in seconds for the next link open.
 float timeout_factor();
+// Stores the port; the speed only when the key is in the table.
 void set_port(uint8_t port, int32_t speed_key);
+// Stores the time-out factor unchanged (no range check).
 void set_timeout_factor(float seconds);
 // Bits per second of the current speed index.
 uint32_t current_speed_bits();
@@ -42,12 +47,18 @@ void map_port_device(const std::string& port_name, const std::string& path);
 void open_link_port(uint32_t bits_per_second, float seconds);
 // Opens with modem settings at the current speed (RTS on, gap 100 ms, total 3000 ms).
 void open_modem_port();
+// Closes the port if open (and ends the line trace of this open).
 void close_port();
+// True while a port is open.
 bool port_is_open();
 
+// Writes one byte; true when it was written within the write time-out.
 bool write_byte(uint8_t b);
+// Writes n bytes; true only when all n were written.
 bool write_block(const uint8_t* buffer, int n);
+// Reads one byte; true when it arrived (b is set in every case).
 bool read_byte(uint8_t& b);
+// Reads n bytes; true only when exactly n arrived.
 bool read_block(uint8_t* buffer, int n);
 // Reads up to n bytes, stores the count received back into n; always true.
 bool read_upto(uint8_t* buffer, uint8_t& n);

@@ -52,7 +52,9 @@ void register_options(const std::vector<option_spec>& specs);
 // Adds a mode.
 void register_mode(mode_spec spec);
 
+// All options, the common ones first, then in registration order.
 const std::vector<option_spec>& registered_options();
+// All modes in registration order.
 const std::vector<mode_spec>& registered_modes();
 // The mode with this name, or nullptr.
 const mode_spec* find_mode(const std::string& name);
