@@ -1,12 +1,11 @@
 // Archive file layout and file-system access, on real files in a temporary folder.
+#include "file_size_limit.h"
 #include "gensave_format.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
-#include <csignal>
 
 namespace fs = std::filesystem;
 using namespace surel::gensave;
@@ -154,20 +153,13 @@ TEST_F(GensaveFormat, FailedWriteLeavesTheOldFileAndNoTemporary) {
     write_archive_file(path("keep.ss5"), old_image, {});
     const auto before = read_bytes("keep.ss5");
 
-    // A file-size limit makes the disk "full" after 64 KB.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
     try {
+        surel::test::scoped_file_size_limit full_after(64 * 1024);
         write_archive_file(path("keep.ss5"), some_image(4160), {});
     } catch (const file_error& e) {
         message = e.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_NE(message.find("too large"), std::string::npos) << message;
     EXPECT_EQ(read_bytes("keep.ss5"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);

@@ -2,17 +2,16 @@
 // user's messages in both languages, quiet mode, the trailer and failures of
 // the file system.
 #include "archive_gen.h"
+#include "file_size_limit.h"
 #include "session.h"
 #include "surelcom.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -343,16 +342,11 @@ TEST_F(Gensave, FileSystemFailuresReachTheUserEvenInQuietMode) {
     // A full disk: the old file stays as it was and no partial file remains.
     ASSERT_EQ(save(slot, path("full.ss5")), 1);
     const auto before = read_bytes("full.ss5");
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 16 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     log.shown.clear();
-    const uint8_t ok = save(slot, path("full.ss5"));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(ok, 0);
+    {
+        surel::test::scoped_file_size_limit full_after(16 * 1024);
+        EXPECT_EQ(save(slot, path("full.ss5")), 0);
+    }
     ASSERT_EQ(log.shown.size(), 1u);
     EXPECT_NE(log.shown[0].text.find("too large"), std::string::npos) << log.shown[0].text;
     EXPECT_EQ(read_bytes("full.ss5"), before);
