@@ -99,10 +99,12 @@ uint8_t save_archive(uint8_t index, const uint8_t* name, uint8_t* out_name, int3
     if (!slot)
         return 0;
     library_status& st = status();
-    // A download still filling this slot may replace its bytes under us.
-    const bool filling = st.finished.load(std::memory_order_acquire) == 0 &&
-                         st.current_slot.load(std::memory_order_acquire) == index;
-    st.current_slot.store(index, std::memory_order_release);
+    // A download still filling this slot may replace its bytes under us. While
+    // any exchange runs, `current slot` keeps naming the slot it fills.
+    const bool running = st.finished.load(std::memory_order_acquire) == 0;
+    const bool filling = running && st.current_slot.load(std::memory_order_acquire) == index;
+    if (!running)
+        st.current_slot.store(index, std::memory_order_release);
     set_out_name(out_name, {}, 0);
     if (ok)
         *ok = 0;

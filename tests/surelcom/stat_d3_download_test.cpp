@@ -59,6 +59,24 @@ TEST_P(StatD3Download, DecodesExactlyToTheSimulatorsModel) {
     s5_free_data(slot);
 }
 
+TEST(StatD3DownloadRunning, SlotBeingFilledIsNeitherDecodedNorSaved) {
+    // Paced at 9600 bit/s the download takes most of a minute; it is broken off.
+    surel::test::meter_on_pty meter({"--memory-code", "1", "--pace"}, 12);
+    uint8_t slot = 200;
+    ASSERT_EQ(s5_download_arc(5, &slot), 0);
+    ASSERT_TRUE(surel::test::wait_until([] { return s5_processed() >= 2; }, 20000));
+    device_params p{};
+    uint8_t valid = 9, ok = 9, name[256] = {5, 'x', '.', 's', 's', '5'}, out[256];
+    EXPECT_EQ(s5statd3_getparams(slot, &p, &valid), 0);
+    EXPECT_EQ(valid, 9);
+    EXPECT_EQ(s5_save_arc(slot, name, out, 255, &ok), 1);
+    EXPECT_EQ(ok, 0);
+    s5_break_obmen();
+    ASSERT_TRUE(surel::test::wait_finished());
+    EXPECT_EQ(s5statd3_getparams(slot, &p, &valid), 1) << "decodable once the exchange ended";
+    s5_free_data(slot);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Geometry, StatD3Download,
     testing::Values(download_case{"code1_plain", options(1, false, 12, 31, false, 11)},
