@@ -38,6 +38,12 @@ private:
     int fd_;
 };
 
+// Opens without blocking, so that a named pipe or a device given as the file
+// fails at once instead of waiting for a writer.
+int open_for_reading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
 // Reads up to n bytes, retrying short reads; returns the count read (less at end of file).
 std::size_t read_up_to(int fd, uint8_t* out, std::size_t n, const std::string& path) {
     std::size_t done = 0;
@@ -135,7 +141,7 @@ trailer_contents parse_trailer(std::span<const uint8_t> trailer) {
 }
 
 signature_state probe_signature(const std::string& path, std::span<const uint8_t> signature) {
-    fd_guard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    fd_guard fd(open_for_reading(path));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return signature_state::missing;
@@ -149,7 +155,7 @@ signature_state probe_signature(const std::string& path, std::span<const uint8_t
 }
 
 archive_file read_archive_file(const std::string& path) {
-    fd_guard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    fd_guard fd(open_for_reading(path));
     if (fd.get() < 0)
         throw_system(path, errno);
     struct stat st {};

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace surel::gensave;
@@ -140,6 +141,9 @@ TEST_F(GensaveFormat, SignatureProbe) {
     EXPECT_EQ(probe_signature(path("text"), kArchiveSignature), signature_state::differs);
     EXPECT_EQ(probe_signature(path("none"), kArchiveSignature), signature_state::missing);
     EXPECT_THROW(probe_signature(path("short"), kArchiveSignature), file_error);
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    EXPECT_THROW(probe_signature(path("pipe"), kArchiveSignature), file_error) << "no wait for a writer";
+    EXPECT_FALSE(read_archive_file(path("pipe")).size);
     try {
         probe_signature(path("folder"), kArchiveSignature);
         FAIL() << "reading a folder must fail";
