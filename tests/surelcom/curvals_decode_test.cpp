@@ -33,11 +33,11 @@ TEST(CurvalsDecode, DecodesEveryField) {
     current_values v{};
     ASSERT_EQ(surel::curvals::decode(b.data(), b.size(), v), surel::curvals::Decoded::Valid);
     EXPECT_EQ(v.status, 0x42);
-    EXPECT_EQ(v.counter1, 0x12345678u);
-    EXPECT_EQ(v.counter2, 1u);
-    EXPECT_EQ(v.counter3, 0xFFFFFFFFu);
+    EXPECT_EQ(+v.counter1, 0x12345678u);
+    EXPECT_EQ(+v.counter2, 1u);
+    EXPECT_EQ(+v.counter3, 0xFFFFFFFFu);
     EXPECT_EQ(v.scale, 3);
-    EXPECT_FLOAT_EQ(v.tenths, 1234.5f);
+    EXPECT_FLOAT_EQ(+v.tenths, 1234.5f);
     EXPECT_EQ(v.medium, 2);
 }
 

@@ -60,10 +60,10 @@ TEST(Curvals, DecodesTheMetersMessageAndSerial) {
     ASSERT_EQ(s5statd3_getcurvals(slot, &v, &valid), 1);
     EXPECT_EQ(valid, 1);
     const auto& d = file.model.device;
-    EXPECT_EQ(v.counter1, uint32_t(d.total_volume));
-    EXPECT_EQ(v.counter2, uint32_t(d.operating_time));
+    EXPECT_EQ(+v.counter1, uint32_t(d.total_volume));
+    EXPECT_EQ(+v.counter2, uint32_t(d.operating_time));
     EXPECT_EQ(v.scale, d.volume_scale);
-    EXPECT_FLOAT_EQ(v.tenths, d.tenths_raw / 10.0f);
+    EXPECT_FLOAT_EQ(+v.tenths, d.tenths_raw / 10.0f);
     EXPECT_EQ(v.medium, d.medium);
     int32_t serial = 0;
     ASSERT_EQ(s5statd3_getserial(slot, &serial, &valid), 1);

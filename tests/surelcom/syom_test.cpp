@@ -48,10 +48,10 @@ TEST(Syom, HeaderAndDirectory) {
         EXPECT_EQ(e.index, i);
         EXPECT_EQ(e.type_code, types[i].type);
         EXPECT_EQ(name_of(e), types[i].russian);
-        EXPECT_EQ(e.device_number, 20000u + i * 111u);
-        EXPECT_EQ(e.month, 12 - i);
-        EXPECT_EQ(e.day, 10 + i);
-        EXPECT_DOUBLE_EQ(e.time_of_day, ((9 + i) * 60 + i * 15) / 1440.0);
+        EXPECT_EQ(+e.device_number, 20000u + i * 111u);
+        EXPECT_EQ(+e.month, 12 - i);
+        EXPECT_EQ(+e.day, 10 + i);
+        EXPECT_DOUBLE_EQ(+e.time_of_day, ((9 + i) * 60 + i * 15) / 1440.0);
     }
     s5_change_language(1);
     carrier_entry e{};

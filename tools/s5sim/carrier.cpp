@@ -30,17 +30,35 @@ const option_registrar carrier_options({
 constexpr int kIdlePollMs = 250;
 constexpr uint8_t kWake = 18, kWakeReady = 198, kDownload = 113;
 
+// One stored archive; its image is rendered when it is first downloaded.
 struct stored_archive {
     uint8_t type = syom::kTypeMeterV3;
-    meter_time when;
-    uint32_t device_number = 0;
+    gen_options origin;
     uint32_t first_page = 0;
     std::vector<uint8_t> image;
-};
 
-uint32_t pages_of(const stored_archive& a) {
-    return static_cast<uint32_t>((a.image.size() + syom::kPageBytes - 1) / syom::kPageBytes);
-}
+    uint32_t pages() const {
+        const uint32_t blocks = origin.memory_code * 1024u + (origin.service_area ? 64 : 0);
+        return (blocks * 36 + syom::kPageBytes - 1) / syom::kPageBytes;
+    }
+    const std::vector<uint8_t>& blocks() {
+        if (image.empty()) {
+            image = render(make_model(origin));
+            if (type != syom::kTypeMeterV3)
+                retype();
+        }
+        return image;
+    }
+
+private:
+    // Archives of other devices keep their own type byte in every block.
+    void retype() {
+        for (size_t at = 0; at + 36 <= image.size(); at += 36) {
+            image[at] = type;
+            image[at + 35] = surel::sum255_check_byte(&image[at], 35);
+        }
+    }
+};
 
 class carrier {
 public:
@@ -56,13 +74,9 @@ public:
                                uint8_t(i * 15 % 60)};
             stored_archive a;
             a.type = static_cast<uint8_t>(std::stoi(item));
-            a.when = g.now;
-            a.device_number = g.serial;
+            a.origin = g;
             a.first_page = page;
-            a.image = render(make_model(g));
-            if (a.type != syom::kTypeMeterV3)
-                retype(a.image, a.type);
-            page += pages_of(a);
+            page += a.pages();
             archives_.push_back(std::move(a));
         }
     }
@@ -85,14 +99,6 @@ public:
     }
 
 private:
-    // Archives of other devices keep their own type byte in every block.
-    static void retype(std::vector<uint8_t>& image, uint8_t type) {
-        for (size_t at = 0; at + 36 <= image.size(); at += 36) {
-            image[at] = type;
-            image[at + 35] = surel::sum255_check_byte(&image[at], 35);
-        }
-    }
-
     void log(const std::string& text) const {
         if (opts_.flag("verbose"))
             std::fprintf(stderr, "s5sim carrier: %s\n", text.c_str());
@@ -122,7 +128,7 @@ private:
             return log("header: no speed code or send command");
         uint32_t used = 0;
         for (const auto& a : archives_)
-            used += pages_of(a);
+            used += a.pages();
         uint8_t h[syom::kHeaderSize] = {};
         h[0] = static_cast<uint8_t>(opts_.get_int("carrier-version", 2) << 4 |
                                     (opts_.get_int("carrier-size-code", 1) & 15));
@@ -149,18 +155,19 @@ private:
         if (index >= archives_.size())
             return log("entry: no archive " + std::to_string(index));
         const stored_archive& a = archives_[index];
+        const meter_time& when = a.origin.now;
         uint8_t e[syom::kEntrySize] = {};
         e[0] = opts_.flag("carrier-wrong-index") ? static_cast<uint8_t>(index + 1) : index;
         e[1] = a.type;
         for (int i = 0; i < 3; ++i) {
             e[5 + i] = static_cast<uint8_t>(a.first_page >> (8 * i));
-            e[8 + i] = static_cast<uint8_t>(a.device_number >> (8 * i));
+            e[8 + i] = static_cast<uint8_t>(a.origin.serial >> (8 * i));
         }
-        e[11] = to_bcd(a.when.minute);
-        e[12] = to_bcd(a.when.hour);
-        e[13] = to_bcd(a.when.day);
-        e[14] = to_bcd(a.when.month);
-        e[15] = static_cast<uint8_t>(a.when.year - 1972);
+        e[11] = to_bcd(when.minute);
+        e[12] = to_bcd(when.hour);
+        e[13] = to_bcd(when.day);
+        e[14] = to_bcd(when.month);
+        e[15] = static_cast<uint8_t>(when.year - 1972);
         e[16] = surel::sum255_check_byte(e + 1, 15);
         if (opts_.flag("carrier-bad-check"))
             ++e[16];
@@ -204,7 +211,7 @@ private:
         uint8_t command = 0;
         if (!take_speed() || !line_.read_byte(command, kReplyWaitMs) || command != kDownload)
             return log("download: no speed code or download command");
-        const std::vector<uint8_t>& image = archives_[selected_].image;
+        const std::vector<uint8_t>& image = archives_[selected_].blocks();
         for (size_t at = 0; at + 36 <= image.size(); at += 36) {
             line_.write(&image[at], 36);
             uint8_t ack = 0;

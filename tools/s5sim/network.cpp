@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,9 +69,11 @@ std::vector<uint8_t> parse_addresses(const std::string& list) {
 }
 
 int run_network(sim_line& line, const options& opts) {
-    std::vector<modbus_meter> meters;
+    // Each meter's image is generated when it is first addressed, so the line
+    // is served at once however many meters there are.
+    std::map<uint8_t, std::optional<modbus_meter>> meters;
     for (uint8_t a : parse_addresses(opts.get("addresses", "1")))
-        meters.push_back(network_meter_at(a, opts));
+        meters[a];
     const bool verbose = opts.flag("verbose");
     const auto noise = static_cast<size_t>(opts.get_int("trailing-noise", 0));
     while (!line.stopping()) {
@@ -79,14 +83,16 @@ int run_network(sim_line& line, const options& opts) {
         std::vector<uint8_t> request{b};
         while (request.size() < expected_length(request) && line.read_byte(b, kFrameGapMs))
             request.push_back(b);
-        for (modbus_meter& m : meters) {
-            if (auto reply = m.answer(request)) {
-                reply->resize(reply->size() + noise, 0x55);
-                line.write(*reply);
-                if (verbose)
-                    std::fprintf(stderr, "s5sim: meter %u answered %zu bytes\n", m.address(), reply->size());
-                break;
-            }
+        auto it = meters.find(request[0]);
+        if (it == meters.end())
+            continue;
+        if (!it->second)
+            it->second.emplace(network_meter_at(it->first, opts));
+        if (auto reply = it->second->answer(request)) {
+            reply->resize(reply->size() + noise, 0x55);
+            line.write(*reply);
+            if (verbose)
+                std::fprintf(stderr, "s5sim: meter %u answered %zu bytes\n", it->first, reply->size());
         }
     }
     return 0;
