@@ -3,8 +3,7 @@
 // fault the application checks for, and the time a silent meter costs.
 #include "meter_on_pty.h"
 #include "modbus_request.h"
-#include "session.h"
-#include "stat_d3.h"
+#include "sum255.h"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +83,10 @@ TEST(ModbusNetwork, DownloadsTheAddressedMetersArchiveFrameByFrame) {
     image.resize(200001);
     uint8_t slot = 200;
     ASSERT_EQ(s5_force_archive_arr(S5_DEVICE_METER, &slot, image.data(), 200000, 1024, memory_code, service), 0);
-    const auto& s = surel::session::slot_at(slot);
     int32_t serial = 0;
-    EXPECT_TRUE(surel::stat_d3::decode_arc_serial(
-        surel::stat_d3::make_image_view(s.data.data(), s.data.size(), uint32_t(s.block_count), s.memory_size_code,
-                                        s.service_area),
-        serial));
+    uint8_t valid = 0;
+    ASSERT_EQ(s5statd3_getarc_serial(slot, &serial, &valid), 1);
+    EXPECT_EQ(valid, 1);
     EXPECT_EQ(serial, 10005) << "the image of the meter at address 5";
     s5_free_data(slot);
 }
@@ -111,12 +108,8 @@ TEST(ModbusNetwork, EraseThenConfigurationWrite) {
     EXPECT_EQ(progress, (std::vector<int>{0, 33, 66}));
 
     Bytes groups{12, 0, 0, 1, 0, 0, 0, 31, 0, 0, 0x0D, 0, 0, 0, 10, 0, 0x18, 0x25, 0, 0, 0};
-    for (int g = 0; g < 3; ++g) {
-        uint8_t sum = 0;
-        for (int i = 0; i < 6; ++i)
-            sum = uint8_t(sum + groups[g * 7 + i]);
-        groups[g * 7 + 6] = uint8_t(~sum);
-    }
+    for (int g = 0; g < 3; ++g)
+        groups[g * 7 + 6] = surel::sum255_check_byte(&groups[g * 7], 6);
     uint8_t write[40] = {};
     s5_modbus_writedescrs(3, write, sizeof write, groups.data(), 30);
     const reply w = transact(Bytes(write, write + 30), 8);

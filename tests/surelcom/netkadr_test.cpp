@@ -1,6 +1,7 @@
 // Frame exchange against the simulated meter: Modbus requests carried in
 // frames, the configuration write sequence, and every failure row.
 #include "meter_on_pty.h"
+#include "sum255.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,8 @@ TEST(Netkadr, ConfigurationWriteSequence) {
     // Day archive 24 months at 256, hour archive 30 days at 6400, minute
     // archive 20 hours at 12400 in tons; check bytes filled in below.
     Bytes block{24, 0, 0x00, 0x01, 0, 0, 0, 30, 0, 0x00, 0x19, 0, 0, 0, 20, 0, 0x70, 0x30, 0, 4, 0};
-    for (int g = 0; g < 3; ++g) {
-        uint8_t sum = 0;
-        for (int i = 0; i < 6; ++i)
-            sum = uint8_t(sum + block[g * 7 + i]);
-        block[g * 7 + 6] = uint8_t(~sum);
-    }
+    for (int g = 0; g < 3; ++g)
+        block[g * 7 + 6] = surel::sum255_check_byte(&block[g * 7], 6);
     uint8_t write[50] = {};
     s5_modbus_writedescrs(0, write, sizeof write, block.data(), 30);
     EXPECT_EQ(block[6], 230);

@@ -2,8 +2,6 @@
 // download of a selected archive, clear, and every failure row.
 #include "meter_on_pty.h"
 #include "messages.h"
-#include "session.h"
-#include "stat_d3.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +68,10 @@ TEST(Syom, SelectedArchiveAnswersTheDownloadThenClear) {
     ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), 0);
     ASSERT_TRUE(wait_finished());
     ASSERT_EQ(s5_comwork_ok(), 1);
-    const auto& s = surel::session::slot_at(slot);
     int32_t serial = 0;
-    EXPECT_TRUE(surel::stat_d3::decode_arc_serial(
-        surel::stat_d3::make_image_view(s.data.data(), s.data.size(), uint32_t(s.block_count), s.memory_size_code,
-                                        s.service_area),
-        serial));
+    uint8_t valid = 0;
+    ASSERT_EQ(s5statd3_getarc_serial(slot, &serial, &valid), 1);
+    EXPECT_EQ(valid, 1);
     EXPECT_EQ(serial, int32_t(e.device_number)) << "the archive of entry 2";
     s5_free_data(slot);
 
