@@ -203,4 +203,14 @@ report_period day_period(int year, int month, int day) {
     return p;
 }
 
+period_choices initial_period_choices(double first, double last) {
+    period_choices c;
+    c.free_start = first;
+    c.free_end = last;
+    const date_parts p = decode_date_time(last);
+    c.year = p.month == 1 ? p.year - 1 : p.year;
+    c.month = p.month == 1 ? 12 : p.month - 1;
+    return c;
+}
+
 } // namespace tavlar

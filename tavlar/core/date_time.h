@@ -83,4 +83,15 @@ report_period month_period(int year, int month);
 // 00:00 to 23:59 of one day.
 report_period day_period(int year, int month, int day);
 
+// Where the period choices start after an archive was read: the free period
+// spans the archive; the month and the day (day 1) are those of the month
+// before the archive's last instant.
+struct period_choices {
+    double free_start = 0.0, free_end = 0.0;
+    int year = 0, month = 0, day = 1;
+};
+
+// The period choices for an archive whose time range is [first, last].
+period_choices initial_period_choices(double first, double last);
+
 } // namespace tavlar

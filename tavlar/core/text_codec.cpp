@@ -118,32 +118,4 @@ std::string cp1251_to_utf8(std::string_view bytes) {
     return out;
 }
 
-std::string utf8_to_cp1251(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp;
-        std::size_t len = decode_one(text, i, cp);
-        if (len == 0) {
-            out += '?';
-            i += 1;
-            continue;
-        }
-        i += len;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char mapped = '?';
-        for (std::size_t k = 0; k < cp1251_high.size(); ++k) {
-            if (cp1251_high[k] != 0 && cp1251_high[k] == cp) {
-                mapped = static_cast<char>(0x80 + k);
-                break;
-            }
-        }
-        out += mapped;
-    }
-    return out;
-}
-
 } // namespace tavlar

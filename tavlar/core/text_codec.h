@@ -1,5 +1,5 @@
-// UTF-8 helpers for texts measured in characters, and the Windows-1251 code
-// page of older templates and of the workbook format.
+// UTF-8 helpers for texts measured in characters, and reading the Windows-1251
+// code page of older templates (the workbook writer has the other direction).
 #pragma once
 
 #include <string>
@@ -21,8 +21,5 @@ bool is_valid_utf8(std::string_view bytes);
 
 // Windows-1251 bytes as UTF-8; the one unassigned byte (0x98) becomes U+FFFD.
 std::string cp1251_to_utf8(std::string_view bytes);
-
-// UTF-8 text as Windows-1251 bytes; characters the code page lacks become '?'.
-std::string utf8_to_cp1251(std::string_view text);
 
 } // namespace tavlar

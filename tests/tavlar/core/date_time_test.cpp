@@ -78,5 +78,17 @@ TEST(DateTime, PeriodIncludesBothEndsOfComputedInstants) {
     EXPECT_EQ(back.end_instant(), feb.end_instant());
 }
 
+TEST(DateTime, PeriodChoicesStartAMonthBeforeTheArchiveEnd) {
+    const double first = *encode_date(2007, 11, 3);
+    period_choices c = initial_period_choices(first, *encode_date(2008, 1, 20) + 0.5);
+    EXPECT_EQ(c.free_start, first);
+    EXPECT_EQ(c.year, 2007);
+    EXPECT_EQ(c.month, 12);
+    EXPECT_EQ(c.day, 1);
+    c = initial_period_choices(first, *encode_date(2008, 3, 1));
+    EXPECT_EQ(c.year, 2008);
+    EXPECT_EQ(c.month, 2);
+}
+
 } // namespace
 } // namespace tavlar

@@ -22,16 +22,13 @@ std::string iconv_cp1251_to_utf8(const std::string& in) {
     return out;
 }
 
-TEST(TextCodec, Cp1251MatchesTheSystemConverterBothWays) {
+TEST(TextCodec, Cp1251MatchesTheSystemConverter) {
     for (int b = 0x20; b <= 0xFF; ++b) {
         if (b == 0x98) continue; // unassigned in the code page
         const std::string byte(1, static_cast<char>(b));
-        const std::string utf8 = cp1251_to_utf8(byte);
-        EXPECT_EQ(utf8, iconv_cp1251_to_utf8(byte)) << "byte " << b;
-        EXPECT_EQ(utf8_to_cp1251(utf8), byte) << "byte " << b;
+        EXPECT_EQ(cp1251_to_utf8(byte), iconv_cp1251_to_utf8(byte)) << "byte " << b;
     }
     EXPECT_EQ(cp1251_to_utf8("\x98"), "\xEF\xBF\xBD");
-    EXPECT_EQ(utf8_to_cp1251("a\xE2\x82\xAC\xF0\x9F\x98\x80z"), "a\x88?z"); // euro sign, emoji
 }
 
 TEST(TextCodec, MeasuresAndCutsByCharacters) {

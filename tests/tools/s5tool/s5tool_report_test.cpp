@@ -3,6 +3,7 @@
 // a generated image the printed increments with the raw records.
 #include "archive_gen.h"
 #include "config_dir.h"
+#include "image_slot.h"
 #include "run_program.h"
 #include "surelcom.h"
 
@@ -10,7 +11,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -109,16 +109,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     static void save_archive(const bytes& image, uint8_t code, uint8_t service, const fs::path& path) {
-        uint8_t slot = 0, ok = 0, name[256], out[256];
-        ASSERT_EQ(s5_force_archive_arr(5, &slot, image.data(), int32_t(image.size() - 1),
-                                       int32_t(image.size() / 36), code, service), 0);
-        const std::string p = path.string();
-        ASSERT_LT(p.size(), 256u);
-        name[0] = uint8_t(p.size());
-        std::memcpy(name + 1, p.data(), p.size());
-        EXPECT_EQ(s5_save_arc(slot, name, out, 255, &ok), 1);
-        EXPECT_EQ(ok, 1);
-        s5_free_data(slot);
+        ASSERT_TRUE(surel::test::save_image_file(image, code, service, path.string())) << path;
     }
     surel::test::program_result s5tool(const std::vector<std::string>& args) const {
         return surel::test::run_program(S5TOOL_PATH, args, dir);
