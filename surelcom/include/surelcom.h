@@ -417,6 +417,84 @@ SUREL_API void s5_modbus_otvetcheck(uint16_t reply_length, const uint8_t* reply,
 
 /* ------------------------------------------ RS-485 lists and commutator */
 
+/* Two device lists are kept in "surelcom.ini" in the settings folder
+ * ($SUREL_CONFIG_DIR, else ${XDG_CONFIG_HOME:-$HOME/.config}/surel), which is
+ * created empty when missing. Each save rereads the file first and keeps every
+ * line it does not own (the other list, port mapping, trace); the file is
+ * replaced through a temporary file, never left half written. A file that
+ * cannot be read or written is reported through the message handler and the
+ * file stays as it was. Entry arrays are the caller's, last_index + 1 items. */
+
+#pragma pack(push, 1)
+
+/* A meter of the RS-485 list. */
+typedef struct net485_entry {
+    uint8_t name[256]; /* length-prefixed string */
+    int32_t address;   /* network address, -1 = no meter (on load: derived from the name) */
+} net485_entry;
+
+/* A meter behind commutators, also a scan result. */
+typedef struct commut_entry {
+    uint8_t name[256]; /* length-prefixed string */
+    uint8_t path[256]; /* switching path: channels 0..7 separated by "\" or "/", empty = at the port */
+} commut_entry;
+
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(net485_entry) == 260, "net485_entry layout");
+static_assert(sizeof(commut_entry) == 512, "commut_entry layout");
+#else
+_Static_assert(sizeof(net485_entry) == 260, "net485_entry layout");
+_Static_assert(sizeof(commut_entry) == 512, "commut_entry layout");
+#endif
+
+/* Ordinal 60. Stores the names of entries 0..last_index under the keys
+ * "prib485s5_<i>_name", replacing earlier lines of those keys; an entry with a
+ * negative address is left out (its number is not reused). */
+SUREL_API void s5net485_savelist(const net485_entry* entries, int32_t last_index);
+
+/* Ordinal 61. Fills entries 0..last_index from the file. A missing key gives an
+ * empty name and address -1; otherwise the address comes from the name: two
+ * leading digits d1 d2 give 10*d1 + d2, a digit followed by ":" gives that
+ * digit, anything else -1. Names are cut to 255 bytes. */
+SUREL_API void s5net485_loadlist(net485_entry* entries, int32_t last_index);
+
+/* Ordinal 1000. Starts a scan of the commutator tree on port (0..5 = COM1..COM6)
+ * at 2400 bit/s on a worker thread: clears the break flag and sets finished to
+ * 0; finished is 1 again when the scan is over (the result flag is not
+ * written). s5_break_obmen stops the descent. Selects the port as s5_set_port
+ * (port, 48) does. Ignored while another exchange runs (finished 0). */
+SUREL_API void s5commut_scan(uint8_t port);
+
+/* Ordinal 1001. Sets the read time-out of the scan in seconds (default 0.4);
+ * values outside 0.1..0.9 are ignored. Switching uses half of it. */
+SUREL_API void s5commut_scantimeout(float seconds);
+
+/* Ordinal 1002. Stores entries 0..last_index under "prib_<i>_name" and
+ * "prib_<i>_path", replacing earlier lines of those keys and stopping at the
+ * first entry with an empty path; an empty name is stored as the path. */
+SUREL_API void s5commut_savelist(const commut_entry* entries, int32_t last_index);
+
+/* Ordinal 1003. Fills entries 0..last_index from the file; an entry whose name
+ * or path is missing loads with both empty. */
+SUREL_API void s5commut_loadlist(commut_entry* entries, int32_t last_index);
+
+/* Ordinal 1004. Stores the switching path used by s5commut_commutate. */
+SUREL_API void s5commut_setcommutation(const uint8_t* path);
+
+/* Ordinal 1005. Switches the stored path through, channel by channel, on the
+ * port selected by s5_set_port; returns 1 on success (the empty path switches
+ * nothing and succeeds). A malformed path is reported through the message
+ * handler (caption "Error") and gives 0 with nothing switched; a commutator
+ * that does not answer gives 0 without a message. Returns 0 while another
+ * exchange runs. Blocks for about 0.5 s per channel. */
+SUREL_API uint8_t s5commut_commutate(void);
+
+/* Ordinal 1006. Empties entries 0..last_index, then copies the paths found by
+ * the last scan (at most 201) into them, each as both name and path. */
+SUREL_API void s5commut_scanres(commut_entry* results, int32_t last_index);
+
 /* ---------------------------------------------------------- archive carrier */
 
 /* Carrier commands run synchronously on the port chosen with s5_set_port and
@@ -459,6 +537,27 @@ SUREL_API void s5_syom_format(uint8_t* ok);
 SUREL_API void s5_syom_gethead2(uint8_t* archive_count, int32_t* free_bytes, uint8_t* header0, uint8_t* ok);
 
 /* -------------------------------------------------------------------- modem */
+
+/* Text commands to a modem on the port selected by s5_set_port, at its speed,
+ * with modem settings (RTS on, a read ends 100 ms after the last byte or 3 s
+ * after it began). Call order: s5_modem_openport, any number of
+ * s5_modem_send_atcommand, s5_modem_closeport. These neither read nor change
+ * the exchange status; while an exchange runs (finished 0) they do nothing. */
+
+/* Ordinal 2100. Sends command (length-prefixed, at most 80 bytes) followed by a
+ * carriage return and stores in answer (length-prefixed) every byte that came
+ * back, unaltered, at most 200. *ok 1 when sent, also when nothing came back.
+ * A longer command is refused (*ok 0, nothing sent, answer untouched); a failed
+ * write closes the port (*ok 0). answer must hold 201 bytes; a smaller
+ * answer_size (1..200) cuts the answer to answer_size - 1 bytes. */
+SUREL_API void s5_modem_send_atcommand(const uint8_t* command, uint8_t* answer, int32_t answer_size,
+                                       uint8_t* ok);
+
+/* Ordinal 2101. Opens the selected port with modem settings at the selected speed. */
+SUREL_API void s5_modem_openport(void);
+
+/* Ordinal 2102. Closes the port. */
+SUREL_API void s5_modem_closeport(void);
 
 #ifdef __cplusplus
 }
