@@ -148,6 +148,8 @@ struct scan_state {
     std::mutex thread_mutex;
     std::unique_ptr<tcomscan_thread> thread;
 
+    // The status record must outlive this state: a scan stopped at unload still writes `finished`.
+    scan_state() { (void)status(); }
     ~scan_state() { stop(); }
     void stop() {
         std::lock_guard lock(thread_mutex);
@@ -199,8 +201,8 @@ extern "C" SUREL_API void s5commut_scanres(commut_entry* results, int32_t last_i
     if (!results)
         return;
     for (int32_t i = 0; i <= last_index; ++i) {
-        put_length_prefixed(results[i].name, {});
-        put_length_prefixed(results[i].path, {});
+        put_length_prefixed(results[i].name, "");
+        put_length_prefixed(results[i].path, "");
     }
     auto& places = commut::state().results;
     std::lock_guard lock(places.mutex);

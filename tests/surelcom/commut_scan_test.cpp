@@ -1,3 +1,4 @@
+#include "com.h"
 #include "commut.h"
 #include "config_dir.h"
 #include "sim_process.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {

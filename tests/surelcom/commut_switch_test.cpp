@@ -57,7 +57,8 @@ TEST(CommutPath, ParsesChannelsAndNamesTheFirstFault) {
         {"9", 114, "9"},  {"-1", 114, "-1"}, {"8/x", 114, "8"}, {"99999999999", 114, "99999999999"},
     };
     for (const auto& f : faults) {
-        const auto* error = std::get_if<path_error>(&parse_path(f.path));
+        const auto parsed = parse_path(f.path);
+        const auto* error = std::get_if<path_error>(&parsed);
         ASSERT_NE(error, nullptr) << f.path;
         EXPECT_EQ(error->message_code, f.code) << f.path;
         EXPECT_EQ(error->part, f.part) << f.path;
