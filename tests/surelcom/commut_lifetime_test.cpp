@@ -1,6 +1,7 @@
 // The library over a program's life: the settings file appears when the
 // library is loaded, and a scan still running when the library goes away (at
 // exit) is stopped and joined first.
+#include "com.h"
 #include "config_dir.h"
 #include "sim_process.h"
 #include "surelcom.h"
@@ -45,9 +46,11 @@ TEST(CommutLifetime, ExitDuringAScanStopsAndJoinsIt) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Registered before the scan state exists, so it runs after the library's
+        // own clean-up: by then the scan must have ended and closed the port.
+        std::atexit([] { _exit(s5_comwork_finished() == 1 && !surel::com::port_is_open() ? 0 : 4); });
         s5commut_scan(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(400)); // waiting on channel 0, which is silent
-        // A scan thread still running here would end the process with std::terminate.
         std::exit(s5_comwork_finished() == 0 ? 0 : 3);
     }
     int status = 0;
