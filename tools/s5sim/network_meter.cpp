@@ -65,23 +65,7 @@ std::optional<byte_vector> modbus_meter::answer(std::span<const uint8_t> request
         return std::nullopt;
     const uint8_t function = request[1];
     uint8_t exception = faults_.exception;
-    byte_vector reply;
-    if (exception == 0) {
-        const uint16_t reg = request.size() >= 6 ? static_cast<uint16_t>(request[2] | request[3] << 8) : 0;
-        const bool count_zero = request.size() >= 6 && request[4] == 0 && request[5] == 0;
-        if (function == mb::kFuncRead && request.size() == mb::kReadRequestSize) {
-            reply = count_zero ? read_reply(reg, exception) : byte_vector{};
-            if (!count_zero)
-                exception = kIllegalValue;
-        } else if (function == mb::kFuncWrite && request.size() >= 9 &&
-                   request.size() == static_cast<size_t>(mb::write_request_size(request[6]))) {
-            reply = count_zero ? write_reply(reg, request.subspan(7, request[6]), exception) : byte_vector{};
-            if (!count_zero)
-                exception = kIllegalValue;
-        } else {
-            exception = kIllegalFunction;
-        }
-    }
+    byte_vector reply = exception == 0 ? serve(request, exception) : byte_vector{};
     const uint8_t reply_address = faults_.wrong_address ? static_cast<uint8_t>(address_ % 99 + 1) : address_;
     if (exception != 0)
         reply = {static_cast<uint8_t>(function | mb::kExceptionBit), exception};
@@ -90,6 +74,24 @@ std::optional<byte_vector> modbus_meter::answer(std::span<const uint8_t> request
     if (faults_.bad_crc)
         reply.back() ^= 0x5A;
     return reply;
+}
+
+// Body of the reply after the address, or nothing with an exception code.
+byte_vector modbus_meter::serve(std::span<const uint8_t> request, uint8_t& exception) {
+    const uint8_t function = request[1];
+    const bool is_read = function == mb::kFuncRead && request.size() == mb::kReadRequestSize;
+    const bool is_write = function == mb::kFuncWrite && request.size() >= 9 &&
+                          request.size() == static_cast<size_t>(mb::write_request_size(request[6]));
+    if (!is_read && !is_write) {
+        exception = kIllegalFunction;
+        return {};
+    }
+    if (request[4] != 0 || request[5] != 0) { // this meter's register count is always 0
+        exception = kIllegalValue;
+        return {};
+    }
+    const auto reg = static_cast<uint16_t>(request[2] | request[3] << 8);
+    return is_read ? read_reply(reg, exception) : write_reply(reg, request.subspan(7, request[6]), exception);
 }
 
 // Body of a read reply after the address: function, byte count, data.

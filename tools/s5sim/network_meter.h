@@ -52,6 +52,7 @@ public:
     void set_erase_steps(int steps) { erase_steps_ = steps; }
 
 private:
+    byte_vector serve(std::span<const uint8_t> request, uint8_t& exception);
     byte_vector read_reply(uint16_t reg, uint8_t& exception);
     byte_vector write_reply(uint16_t reg, std::span<const uint8_t> data, uint8_t& exception);
     byte_vector frame_reply(uint32_t index);
