@@ -15,6 +15,8 @@
 #include "shell_state.h"
 #include "viewing/archive_files.h"
 
+#include "surelcom.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -423,7 +425,7 @@ int matching_item(const QComboBox* list) {
 }
 
 void tell_library_port() {
-    // TODO(link): s5_set_port(port_index, speed_code(speed_index)) once the library exports it.
+    s5_set_port(acquisition().port_index, speed_code(acquisition().speed_index));
 }
 } // namespace
 

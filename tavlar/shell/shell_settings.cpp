@@ -56,7 +56,10 @@ void read_environment_settings() {
     auto key = open_settings_key();
     if (!key)
         return;
-    if (auto dir = key->read_string("arcdir"))
+    // A folder that does not exist was already replaced by the documents folder
+    // at main-window creation; taking it again would leave the views writing
+    // into a folder that is not there.
+    if (auto dir = key->read_string("arcdir"); dir && QFileInfo(from_std(*dir)).isDir())
         shell().archive_folder = from_std(*dir);
     if (auto type = key->read_integer("arcfile_default"))
         shell().save_file_type = *type + 1;

@@ -119,8 +119,7 @@ bool tavlar_application::start() {
             if (app_windows().param_form)
                 app_windows().param_form->help_file = name;
         },
-        // TODO(link): s5_change_language(language) once the library exports it.
-        [](uint8_t) {},
+        [](uint8_t language) { s5_change_language(language); },
     });
 
     create_windows();

@@ -80,11 +80,7 @@ struct seen_modal {
 class modal_script {
   public:
     using step = std::function<bool(QWidget*)>;
-    modal_script() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start();
-    }
+    modal_script() { schedule(); }
     modal_script& then(step s) {
         steps_.push_back(std::move(s));
         return *this;
@@ -116,20 +112,31 @@ class modal_script {
     const std::vector<seen_modal>& seen() const { return seen_; }
 
   private:
+    // Each poll schedules the next one first, so polling goes on inside the
+    // nested event loop of a window that a step opens.
+    void schedule() { QTimer::singleShot(5, &context_, [this] { poll(); }); }
     void poll() {
+        schedule();
         QWidget* w = QApplication::activeModalWidget();
         if (!w || w == handled_ || steps_.empty())
             return;
         seen_modal s{QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle(), {}};
         if (auto* box = qobject_cast<QMessageBox*>(w))
             s.text = box->text();
-        if (!steps_.front()(w))
-            return;
-        seen_.push_back(s);
-        handled_ = w;
+        // Taken off before it runs: a step may open the window the next step answers.
+        step current = std::move(steps_.front());
         steps_.pop_front();
+        const size_t at = seen_.size();
+        seen_.push_back(s);
+        QPointer<QWidget> previous = handled_;
+        handled_ = w;
+        if (!current(w)) {
+            seen_.erase(seen_.begin() + long(at));
+            handled_ = previous;
+            steps_.push_front(std::move(current));
+        }
     }
-    QTimer timer_;
+    QObject context_;
     std::deque<step> steps_;
     std::vector<seen_modal> seen_;
     QPointer<QWidget> handled_;
