@@ -53,6 +53,7 @@ public:
     tarchive_g3(const archive_descriptors& descriptors, std::vector<month_block> months,
                 std::vector<day_block> days, std::vector<hour_block> hours);
 
+    // The descriptors the arrays were read with, and the sorted arrays.
     const archive_descriptors& descriptors() const { return descriptors_; }
     const std::vector<month_block>& months() const { return months_; }
     const std::vector<day_block>& days() const { return days_; }

@@ -79,6 +79,7 @@ public:
     // A template of the given lines (already cut and counted by the loader).
     explicit report_template(std::vector<std::string> lines);
 
+    // The template's lines as loaded.
     const std::vector<std::string>& lines() const { return lines_; }
     // Evaluates the variables and expands header and footer lines for one report.
     prepared_template prepare(template_mode mode, const template_context& context) const;
