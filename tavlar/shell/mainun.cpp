@@ -150,30 +150,30 @@ void Tmainform::build_load_page() {
     sost_label = label_at(p, "sost_label", 8, 96, "Состояние:");
     state_obmen_edit = read_only_edit(p, "state_obmen_edit", 8, 112, 585);
 
-    GroupBox_connecttype = place<QGroupBox>(p, "GroupBox_connecttype", 8, 144, 185, 97);
+    GroupBox_connecttype = place<QGroupBox>(p, "GroupBox_connecttype", 8, 144, 217, 97);
     GroupBox_connecttype->setTitle(QStringLiteral("Способ связи"));
-    radio_connecttype = place<tradio_group>(GroupBox_connecttype, "radio_connecttype", 6, 16, 173, 75);
-    radio_connecttype->setFlat(true);
+    radio_connecttype = place<tradio_group>(GroupBox_connecttype, "radio_connecttype", 4, 16, 209, 75);
+    radio_connecttype->setStyleSheet(QStringLiteral("QGroupBox#radio_connecttype { border: 0; }"));
     radio_connecttype->set_items({QStringLiteral("Прямое соединение"), QStringLiteral("Съемник архивов"),
                                   QStringLiteral("Сеть RS-485 (Modbus RTU)")});
     radio_connecttype->set_item_index(0);
 
     // The connection panels lie on top of each other; the chosen kind shows its own.
-    GroupBox_direct = place<QGroupBox>(p, "GroupBox_direct", 200, 144, 393, 201);
-    groupbox_syom = place<QGroupBox>(p, "groupbox_syom", 200, 144, 393, 201);
+    GroupBox_direct = place<QGroupBox>(p, "GroupBox_direct", 232, 144, 361, 201);
+    groupbox_syom = place<QGroupBox>(p, "groupbox_syom", 232, 144, 361, 201);
     syom_head_label = label_at(groupbox_syom, "syom_head_label", 8, 16, " ");
-    syom_ListBox = place<QListWidget>(groupbox_syom, "syom_ListBox", 8, 34, 377, 128);
+    syom_ListBox = place<QListWidget>(groupbox_syom, "syom_ListBox", 8, 34, 345, 128);
     read_syom_button = button_at(groupbox_syom, "read_syom_button", 8, 168, 150, "Получить список");
     clear_syom_button = button_at(groupbox_syom, "clear_syom_button", 168, 168, 150, "Очистить память");
-    s5net_box = place<QGroupBox>(p, "s5net_box", 200, 144, 393, 201);
-    select_485_button = button_at(s5net_box, "select_485_button", 8, 16, 185, "Выбрать прибор из списка");
-    select_485_num = button_at(s5net_box, "select_485_num", 200, 16, 185, "Выбрать сетевой адрес");
+    s5net_box = place<QGroupBox>(p, "s5net_box", 232, 144, 361, 201);
+    select_485_button = button_at(s5net_box, "select_485_button", 8, 16, 169, "Выбрать прибор из списка");
+    select_485_num = button_at(s5net_box, "select_485_num", 184, 16, 169, "Выбрать сетевой адрес");
     sernum_485_label = label_at(s5net_box, "sernum_485_label", 8, 56, "Серийный номер");
-    sernum_485_edit = read_only_edit(s5net_box, "sernum_485_edit", 128, 52, 257);
+    sernum_485_edit = read_only_edit(s5net_box, "sernum_485_edit", 128, 52, 225);
     netnum_485_label = label_at(s5net_box, "netnum_485_label", 8, 84, "Сетевой адрес");
-    netnum_485_edit = read_only_edit(s5net_box, "netnum_485_edit", 128, 80, 257);
+    netnum_485_edit = read_only_edit(s5net_box, "netnum_485_edit", 128, 80, 225);
     descr_485_label = label_at(s5net_box, "descr_485_label", 8, 112, "Описание");
-    descr_485_edit = read_only_edit(s5net_box, "descr_485_edit", 128, 108, 257);
+    descr_485_edit = read_only_edit(s5net_box, "descr_485_edit", 128, 108, 225);
     for (QWidget* w : std::initializer_list<QWidget*>{sernum_485_label, sernum_485_edit, netnum_485_label,
                                                        netnum_485_edit, descr_485_label, descr_485_edit}) {
         w->hide(); // shown once a device or an address was chosen
