@@ -87,9 +87,19 @@ const quoted_text k_quoted[] = {
     {301, "Архив не загружен", "Archive is not loaded"},
     {302, "Сохранить архив перед завершением работы?", "Save archive before exit program?"},
     {303, "Архив не сохранен", "Archive is not saved"},
+    {321,
+     "Сейчас будут произведены следующие операции:\n   1. Стирание всех архивов в приборе.\n"
+     "   2. Запись новых конфигураций архивов в прибор.\nВы действительно хотите этого?",
+     "Following operations will be performed now:\n   1. Erasing of all archives in the device.\n"
+     "   2. Writing new configurations of archives into the device.\nAre you really want this?"},
     {323, "Файл уже существует. Перезаписать ?", "File already exists. Owerwrite ?"},
     {330, "Папка уже существует", "Directory already exists"},
     {331, "Папка успешно создана", "Directory successfully created"},
+    {343,
+     "Номер телефона состоит из последовательности цифр\nи следующих символов - \n   \",\" - пауза\n"
+     "   \"W\" - дождаться гудка",
+     "A phone number is a sequence of digits\nand following symbols - \n   \",\" - pause\n"
+     "   \"W\" - wait a tonal sygnal"},
     {350, "Нет связи", "No communication"},
     {351, "Запрос связи", "Requesting communication"},
     {352, "Нет ответа на запрос", "No answer on request"},
