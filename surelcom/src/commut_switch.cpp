@@ -1,5 +1,6 @@
 // Switching a stored path through the commutators, channel by channel.
 #include "commut.h"
+#include "commut_path.h"
 
 #include "com.h"
 #include "host_message.h"
@@ -65,12 +66,7 @@ bool switch_channel(int c) {
 
 std::variant<std::vector<int>, path_error> parse_path(std::string_view path) {
     std::vector<int> channels;
-    if (path.empty())
-        return channels;
-    size_t start = 0;
-    while (true) {
-        const size_t end = path.find_first_of("\\/", start);
-        const std::string_view part = path.substr(start, end == std::string_view::npos ? end : end - start);
+    for (const std::string_view part : split_path(path)) {
         if (!is_decimal(part))
             return path_error{113, {}};
         const long channel = decimal_value(part);
@@ -79,10 +75,8 @@ std::variant<std::vector<int>, path_error> parse_path(std::string_view path) {
         channels.push_back(static_cast<int>(channel));
         if (channels.size() > kMaxPathChannels)
             return path_error{115, {}};
-        if (end == std::string_view::npos)
-            return channels;
-        start = end + 1;
     }
+    return channels;
 }
 
 std::string child_path(const std::string& path, int channel) {

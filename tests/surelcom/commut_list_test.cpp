@@ -1,11 +1,10 @@
 #include "config_dir.h"
+#include "file_text.h"
 #include "surelcom.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -24,13 +23,6 @@ commut_entry entry(const std::string& name, const std::string& path) {
     return e;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(CommutList, SaveStopsAtTheFirstEmptyPathAndKeepsOtherLines) {
     scoped_config_dir dir;
     dir.add_ini_line("prib_0_name=old");
@@ -41,7 +33,7 @@ TEST(CommutList, SaveStopsAtTheFirstEmptyPathAndKeepsOtherLines) {
                                   entry("after the gap", "1")};
     s5commut_savelist(saved, 3);
 
-    EXPECT_EQ(read_file(dir.path() + "/surelcom.ini"), "COM1=/dev/ttyUSB0\n"
+    EXPECT_EQ(surel::test::file_text(dir.path() + "/surelcom.ini"), "COM1=/dev/ttyUSB0\n"
                                                        "prib485s5_0_name=07 boiler\n"
                                                        "prib_0_name=boiler\n"
                                                        "prib_0_path=3\\5\n"

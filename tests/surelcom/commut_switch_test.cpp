@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -79,25 +80,32 @@ TEST(CommutPath, ScanTimeoutAcceptsOnlyTenthsToNineTenths) {
     EXPECT_FLOAT_EQ(surel::commut::scan_timeout(), 0.4f);
 }
 
-TEST(CommutSwitch, StoredPathIsSwitchedChannelByChannel) {
-    scoped_config_dir dir;
-    sim_process sim({"--mode", "commut", "--commut-meters", "0,3/5,3/1/2"});
-    dir.map_port(2, sim.pty_path());
-    s5_set_port(1, 12);
+// A commutator tree on a port of its own, and the messages the library shows.
+class CommutSwitch : public ::testing::Test {
+protected:
+    void start(const std::string& meters, int port = 1) {
+        sim_ = std::make_unique<sim_process>(std::vector<std::string>{"--mode", "commut", "--commut-meters", meters});
+        dir_.map_port(port, sim_->pty_path());
+        s5_set_port(static_cast<uint8_t>(port - 1), 12);
+    }
+
+    scoped_config_dir dir_;
+    std::unique_ptr<sim_process> sim_;
+    surel::test::message_capture messages_;
+};
+
+TEST_F(CommutSwitch, StoredPathIsSwitchedChannelByChannel) {
+    start("0,3/5,3/1/2", 2);
 
     set_path("3/5");
-    const auto start = clock_type::now();
+    const auto began = clock_type::now();
     EXPECT_EQ(s5commut_commutate(), 1);
-    EXPECT_GE(clock_type::now() - start, std::chrono::milliseconds(1000)); // relays settle 0.5 s a channel
+    EXPECT_GE(clock_type::now() - began, std::chrono::milliseconds(1000)); // relays settle 0.5 s a channel
     EXPECT_TRUE(meter_answers());
 }
 
-TEST(CommutSwitch, PathErrorsAreShownInTheLanguageAndSwitchNothing) {
-    scoped_config_dir dir;
-    sim_process sim({"--mode", "commut", "--commut-meters", "3/5"});
-    dir.map_port(1, sim.pty_path());
-    s5_set_port(0, 48);
-    surel::test::message_capture messages;
+TEST_F(CommutSwitch, PathErrorsAreShownInTheLanguageAndSwitchNothing) {
+    start("3/5");
 
     const struct {
         std::string path;
@@ -117,7 +125,7 @@ TEST(CommutSwitch, PathErrorsAreShownInTheLanguageAndSwitchNothing) {
         EXPECT_EQ(s5commut_commutate(), 0) << c.path;
     }
     surel::status().language.store(0);
-    const auto shown = messages.messages();
+    const auto shown = messages_.messages();
     ASSERT_EQ(shown.size(), std::size(cases));
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].text, cases[i].text);
@@ -129,21 +137,17 @@ TEST(CommutSwitch, PathErrorsAreShownInTheLanguageAndSwitchNothing) {
     set_path("3\\5");
     EXPECT_EQ(s5commut_commutate(), 1);
     EXPECT_TRUE(meter_answers());
-    EXPECT_EQ(messages.messages().size(), std::size(cases));
+    EXPECT_EQ(messages_.messages().size(), std::size(cases));
 }
 
-TEST(CommutSwitch, SilentChannelFailsWithoutMessageAndEmptyPathSucceeds) {
-    scoped_config_dir dir;
-    sim_process sim({"--mode", "commut", "--commut-meters", "3/5"});
-    dir.map_port(1, sim.pty_path());
-    s5_set_port(0, 48);
-    surel::test::message_capture messages;
+TEST_F(CommutSwitch, SilentChannelFailsWithoutMessageAndEmptyPathSucceeds) {
+    start("3/5");
 
     set_path("");
     EXPECT_EQ(s5commut_commutate(), 1);
     set_path("4/1"); // nothing answers behind channel 4
     EXPECT_EQ(s5commut_commutate(), 0);
-    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(messages_.messages().empty());
     EXPECT_FALSE(surel::com::port_is_open());
 }
 

@@ -1,10 +1,11 @@
 #include "lstring.h"
 
+#include "file_text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -26,12 +27,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
-    std::string read() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read() const { return surel::test::file_text(file_); }
 
     fs::path dir_;
     std::string file_;

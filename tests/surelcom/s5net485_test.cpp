@@ -1,6 +1,7 @@
 #include "s5net485.h"
 
 #include "config_dir.h"
+#include "file_text.h"
 #include "message_capture.h"
 #include "surelcom.h"
 
@@ -8,8 +9,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -24,13 +23,6 @@ net485_entry entry(const std::string& name, int32_t address) {
 }
 
 std::string name_of(const net485_entry& e) { return std::string(reinterpret_cast<const char*>(e.name + 1), e.name[0]); }
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(Net485Address, ComesFromTheFirstTwoCharactersOfTheName) {
     const struct {
@@ -51,7 +43,7 @@ TEST(Net485List, RoundTripSkipsNegativeAddressesAndKeepsOtherLines) {
     const net485_entry saved[] = {entry("07 boiler", 7), entry("12 skipped", -1), entry("5:east", 5)};
     s5net485_savelist(saved, 2);
 
-    EXPECT_EQ(read_file(dir.path() + "/surelcom.ini"), "COM1=/dev/ttyUSB0\n"
+    EXPECT_EQ(surel::test::file_text(dir.path() + "/surelcom.ini"), "COM1=/dev/ttyUSB0\n"
                                                        "prib_0_name=behind a commutator\n"
                                                        "prib485s5_0_name=07 boiler\n"
                                                        "prib485s5_2_name=5:east\n");
@@ -82,7 +74,7 @@ TEST(Net485List, SavingAgainReplacesEarlierLinesWhereverTheyStand) {
     const net485_entry second[] = {entry("20 c", 20), entry("21 d", 21)};
     s5net485_savelist(second, 1);
 
-    EXPECT_EQ(read_file(dir.path() + "/surelcom.ini"), "COM2=/dev/ttyS5\n"
+    EXPECT_EQ(surel::test::file_text(dir.path() + "/surelcom.ini"), "COM2=/dev/ttyS5\n"
                                                        "prib485s5_2_name=04 beyond the list\n"
                                                        "prib485s5_0_name=20 c\n"
                                                        "prib485s5_1_name=21 d\n");

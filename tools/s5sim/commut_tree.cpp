@@ -1,5 +1,7 @@
 #include "commut_tree.h"
 
+#include "commut_path.h"
+
 #include <array>
 #include <stdexcept>
 
@@ -15,19 +17,12 @@ constexpr auto kSequenceGap = std::chrono::milliseconds(150);
 
 std::vector<int> channels_of(const std::string& path) {
     std::vector<int> channels;
-    if (path.empty())
-        return channels;
-    size_t start = 0;
-    while (true) {
-        const size_t end = path.find_first_of("\\/", start);
-        const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
+    for (const std::string_view part : surel::commut::split_path(path)) {
         if (part.size() != 1 || part[0] < '0' || part[0] >= '0' + kChannels)
             throw std::invalid_argument("bad commutator path \"" + path + "\" (channels 0..7 separated by /)");
         channels.push_back(part[0] - '0');
-        if (end == std::string::npos)
-            return channels;
-        start = end + 1;
     }
+    return channels;
 }
 
 } // namespace
