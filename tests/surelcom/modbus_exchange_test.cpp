@@ -45,6 +45,12 @@ Bytes request(Builder build, uint8_t address) {
     return Bytes(r, r + build(address, r, sizeof r));
 }
 
+// A 400 ms gap time-out while it lives, so replies shorter than expected end quickly.
+struct short_gap {
+    short_gap() { s5_timeout(0.4f); }
+    ~short_gap() { s5_timeout(2.0f); }
+};
+
 struct check {
     uint8_t crc_ok = 0, exception = 0xEE, code = 0xEE;
 };
@@ -173,7 +179,7 @@ TEST(ModbusNetwork, MeterRefusesWhatItDoesNotKnow) {
     }
     Bytes damaged = request(s5_modbus_getarcconfig, 4);
     damaged[7] ^= 1;
-    EXPECT_EQ(transact(damaged, 37).ok, 0) << "a request with a wrong CRC gets no answer";
+    EXPECT_EQ(transact(damaged, 8).ok, 0) << "a request with a wrong CRC gets no answer";
 }
 
 struct fault_case {
@@ -191,6 +197,7 @@ TEST_P(ModbusFault, ShowsInTheReply) {
     std::vector<std::string> args{"--mode", "network", "--addresses", "1,2"};
     args.insert(args.end(), c.sim_args.begin(), c.sim_args.end());
     meter_on_pty net(args);
+    const short_gap gap; // a short exception reply ends at the gap time-out
     const reply r = transact(request(s5_modbus_getarckadr, 1), 42);
     ASSERT_EQ(r.ok, 1);
     ASSERT_GE(r.bytes.size(), 5u);
@@ -242,6 +249,7 @@ TEST(ModbusExchange, SilentMeterEndsAfterTheReadTimeout) {
 
 TEST(ModbusExchange, LongRepliesStayInsideEveryBuffer) {
     meter_on_pty net({"--mode", "network", "--addresses", "1", "--trailing-noise", "150"});
+    const short_gap gap;
     uint8_t slot = 200, length = 255;
     const Bytes r = request(s5_modbus_geterasestate, 1);
     ASSERT_EQ(s5_modbus_exchange(S5_DEVICE_METER, &slot, r.data(), 100, 8, &length, 1), 0);
