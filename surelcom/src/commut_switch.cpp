@@ -89,7 +89,7 @@ using namespace surel;
 
 extern "C" SUREL_API void s5commut_setcommutation(const uint8_t* path) {
     std::lock_guard lock(commut::g_path_mutex);
-    commut::g_stored_path = get_length_prefixed(path);
+    commut::g_stored_path = path ? get_length_prefixed(path) : std::string{};
 }
 
 extern "C" SUREL_API uint8_t s5commut_commutate(void) {

@@ -25,41 +25,48 @@ stores& library_stores() {
     return s;
 }
 
-void report(int message_code, const std::exception& e) {
-    show_host_message(message_text(message_code) + "\r\n" + e.what(), "Error", S5_MSG_ERROR, S5_BTN_OK);
-}
+// A file failure to report once the store is unlocked: the host's handler may
+// keep a message box open, or call the library again.
+struct file_failure {
+    int message_code = 0;
+    std::string detail;
+};
 
 } // namespace
 
 bool with_list_store(list_store which, bool save, const std::function<void(tlstring&)>& work) {
-    stores& s = library_stores();
-    std::lock_guard lock(s.mutex);
-    tlstring& list = which == list_store::net485 ? s.net485 : s.commut;
-    // The settings folder is looked up on every call, so a changed
-    // SUREL_CONFIG_DIR takes effect without reloading the library.
-    list.rebind(surelcom_ini_path());
-    try {
-        create_file_if_missing(list.file_name());
-        list.reload();
-    } catch (const std::runtime_error& e) {
-        list.clear();
-        report(kReadErrorMessage, e);
-        // A load still fills the caller's entries (as empty); a save stops
-        // here, because writing now would drop the lines that could not be read.
-        if (!save)
+    file_failure failure;
+    {
+        stores& s = library_stores();
+        std::lock_guard lock(s.mutex);
+        tlstring& list = which == list_store::net485 ? s.net485 : s.commut;
+        // The settings folder is looked up on every call, so a changed
+        // SUREL_CONFIG_DIR takes effect without reloading the library.
+        list.rebind(surelcom_ini_path());
+        try {
+            create_file_if_missing(list.file_name());
+            list.reload();
+        } catch (const std::runtime_error& e) {
+            list.clear();
+            failure = {kReadErrorMessage, e.what()};
+        }
+        // A load still fills the caller's entries (as empty) when the file could
+        // not be read; a save stops, because writing would drop the unread lines.
+        if (!failure.message_code || !save)
             work(list);
-        return false;
+        if (!failure.message_code && save) {
+            try {
+                list.save();
+            } catch (const std::runtime_error& e) {
+                failure = {kWriteErrorMessage, e.what()};
+            }
+        }
     }
-    work(list);
-    if (!save)
+    if (!failure.message_code)
         return true;
-    try {
-        list.save();
-    } catch (const std::runtime_error& e) {
-        report(kWriteErrorMessage, e);
-        return false;
-    }
-    return true;
+    show_host_message(message_text(failure.message_code) + "\r\n" + failure.detail, "Error", S5_MSG_ERROR,
+                      S5_BTN_OK);
+    return false;
 }
 
 } // namespace surel
