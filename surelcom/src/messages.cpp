@@ -66,7 +66,8 @@ std::string_view utf8_prefix(std::string_view text, size_t max_bytes) {
 void put_length_prefixed(uint8_t* buffer, std::string_view text, size_t max_len) {
     const std::string_view part = utf8_prefix(text, std::min<size_t>(max_len, 255));
     buffer[0] = static_cast<uint8_t>(part.size());
-    std::memcpy(buffer + 1, part.data(), part.size());
+    if (!part.empty()) // an empty view may carry a null pointer, which memcpy must not get
+        std::memcpy(buffer + 1, part.data(), part.size());
 }
 
 std::string get_length_prefixed(const uint8_t* buffer) {
