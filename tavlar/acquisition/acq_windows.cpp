@@ -1,7 +1,7 @@
 #include "acq_windows.h"
 
-#include "shell/controls.h"
-#include "shell/lang_updators.h"
+#include "base/controls.h"
+#include "base/lang_updators.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "selxls.h"
 
-#include "shell/controls.h"
-#include "shell/lang_updators.h"
+#include "base/controls.h"
+#include "base/lang_updators.h"
 
 #include <QCheckBox>
 #include <QPushButton>

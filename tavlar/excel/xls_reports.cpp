@@ -1,7 +1,7 @@
 #include "xls_reports.h"
 
-#include "shell/message_box.h"
-#include "shell/qtext.h"
+#include "base/message_box.h"
+#include "base/qtext.h"
 
 namespace tavlar {
 

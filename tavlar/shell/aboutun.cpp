@@ -1,8 +1,8 @@
 #include "aboutun.h"
 
-#include "controls.h"
-#include "lang_updators.h"
-#include "shell_state.h"
+#include "base/controls.h"
+#include "base/lang_updators.h"
+#include "base/shell_state.h"
 
 #include <QLabel>
 #include <QPainter>

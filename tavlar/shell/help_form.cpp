@@ -1,6 +1,6 @@
 #include "help_form.h"
 
-#include "shell_state.h"
+#include "base/shell_state.h"
 
 #include <QDir>
 #include <QTextBrowser>

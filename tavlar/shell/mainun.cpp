@@ -3,13 +3,13 @@
 #include "mainun.h"
 
 #include "acquisition/acq_state.h"
-#include "controls.h"
+#include "base/controls.h"
 #include "help_form.h"
-#include "lang_updators.h"
-#include "message_box.h"
-#include "qtext.h"
+#include "base/lang_updators.h"
+#include "base/message_box.h"
+#include "base/qtext.h"
 #include "shell_settings.h"
-#include "shell_state.h"
+#include "base/shell_state.h"
 
 #include <QAction>
 #include <QActionGroup>

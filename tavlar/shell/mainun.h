@@ -3,7 +3,7 @@
 // the rest of the viewer knows them; their object names are the same.
 #pragma once
 
-#include "rf_init.h"
+#include "base/rf_init.h"
 
 #include <QMainWindow>
 #include <QPointer>

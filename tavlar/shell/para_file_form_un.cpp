@@ -1,14 +1,14 @@
 #include "para_file_form_un.h"
 
-#include "controls.h"
-#include "lang_updators.h"
+#include "base/controls.h"
+#include "base/lang_updators.h"
 #include "mainun.h"
-#include "message_box.h"
-#include "qtext.h"
+#include "base/message_box.h"
+#include "base/qtext.h"
 #include "shell_settings.h"
-#include "shell_state.h"
+#include "base/shell_state.h"
 #include "viewing/viewing_windows.h"
-#include "vistodta.h"
+#include "base/vistodta.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

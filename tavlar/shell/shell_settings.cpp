@@ -1,11 +1,11 @@
 #include "shell_settings.h"
 
 #include "mainun.h"
-#include "message_box.h"
+#include "base/message_box.h"
 #include "para_file_form_un.h"
-#include "settings_store.h"
-#include "shell_state.h"
-#include "strings.h"
+#include "base/settings_store.h"
+#include "base/shell_state.h"
+#include "base/strings.h"
 #include "viewing/viewing_windows.h"
 
 #include <QComboBox>

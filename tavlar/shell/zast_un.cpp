@@ -1,8 +1,8 @@
 #include "zast_un.h"
 
 #include "aboutun.h"
-#include "controls.h"
-#include "shell_state.h"
+#include "base/controls.h"
+#include "base/shell_state.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "viewing_windows.h"
 
-#include "shell/controls.h"
-#include "shell/lang_updators.h"
-#include "shell/vistodta.h"
+#include "base/controls.h"
+#include "base/lang_updators.h"
+#include "base/vistodta.h"
 
 #include <QGroupBox>
 #include <QProgressBar>

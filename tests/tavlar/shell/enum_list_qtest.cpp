@@ -1,6 +1,6 @@
 // Value-bound choice lists: value setter, change rule and language refresh.
-#include "shell/lang_updators.h"
-#include "shell/vistodta.h"
+#include "base/lang_updators.h"
+#include "base/vistodta.h"
 
 #include <QLineEdit>
 #include <QPushButton>

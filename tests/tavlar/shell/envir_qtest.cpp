@@ -3,8 +3,8 @@
 
 #include "shell/mainun.h"
 #include "shell/para_file_form_un.h"
-#include "shell/shell_state.h"
-#include "shell/vistodta.h"
+#include "base/shell_state.h"
+#include "base/vistodta.h"
 #include "viewing/viewing_windows.h"
 
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 // modal windows the program opens, one after another.
 #pragma once
 
-#include "shell/settings_store.h"
+#include "base/settings_store.h"
 #include "shell/startup.h"
 
 #include <QAbstractButton>

@@ -5,11 +5,11 @@
 #include "shell/aboutun.h"
 #include "acquisition/acq_state.h"
 #include "excel/selxls.h"
-#include "shell/controls.h"
+#include "base/controls.h"
 #include "shell/mainun.h"
 #include "shell/para_file_form_un.h"
-#include "shell/shell_state.h"
-#include "shell/vistodta.h"
+#include "base/shell_state.h"
+#include "base/vistodta.h"
 #include "viewing/viewing_windows.h"
 
 #include <QAbstractButton>

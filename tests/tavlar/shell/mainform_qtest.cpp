@@ -6,7 +6,7 @@
 #include "shell/aboutun.h"
 #include "shell/help_form.h"
 #include "shell/mainun.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "shell/mainun.h"
 #include "shell/para_file_form_un.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "shell/zast_un.h"
 #include "acquisition/acq_state.h"
 

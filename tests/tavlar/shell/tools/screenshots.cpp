@@ -1,8 +1,8 @@
 // Saves pictures of the viewer's main window in both languages (for docs/).
 // Usage: tavlar_screenshots OUTPUT_FOLDER   (run under Xvfb: scripts/screenshots)
 #include "shell/mainun.h"
-#include "shell/settings_store.h"
-#include "shell/shell_state.h"
+#include "base/settings_store.h"
+#include "base/shell_state.h"
 #include "shell/startup.h"
 
 #include <QApplication>

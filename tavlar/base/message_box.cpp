@@ -1,4 +1,4 @@
-#include "message_box.h"
+#include "base/message_box.h"
 
 #include "surelcom.h"
 

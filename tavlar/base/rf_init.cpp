@@ -1,4 +1,4 @@
-#include "rf_init.h"
+#include "base/rf_init.h"
 
 #include <cerrno>
 #include <cstring>

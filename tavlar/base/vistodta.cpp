@@ -1,7 +1,7 @@
-#include "vistodta.h"
+#include "base/vistodta.h"
 
-#include "controls.h"
-#include "qtext.h"
+#include "base/controls.h"
+#include "base/qtext.h"
 
 #include <QLineEdit>
 

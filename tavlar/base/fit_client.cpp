@@ -1,4 +1,4 @@
-#include "fit_client.h"
+#include "base/fit_client.h"
 
 #include <QGroupBox>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "base/controls.h"
 
 #include <QCompleter>
 #include <QRadioButton>

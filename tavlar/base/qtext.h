@@ -1,7 +1,7 @@
 // Texts of the table as QString for the windows.
 #pragma once
 
-#include "strings.h"
+#include "base/strings.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The viewer's bilingual text table: every language-dependent text, keyed by id.
 // Texts are UTF-8; "\n" is the line break of multi-line messages. Some texts
 // begin or end with blanks on purpose: they are joined to numbers or other texts.
-#include "strings.h"
+#include "base/strings.h"
 
 #include <algorithm>
 #include <array>

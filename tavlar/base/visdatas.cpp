@@ -1,6 +1,6 @@
-#include "visdatas.h"
+#include "base/visdatas.h"
 
-#include "strings.h"
+#include "base/strings.h"
 
 namespace tavlar {
 

@@ -1,4 +1,4 @@
-#include "shell/version_text.h"
+#include "base/version_text.h"
 
 #include <gtest/gtest.h>
 

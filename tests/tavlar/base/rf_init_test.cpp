@@ -1,4 +1,4 @@
-#include "shell/rf_init.h"
+#include "base/rf_init.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Updaters that put table texts on controls.
 #pragma once
 
-#include "strings.h"
+#include "base/strings.h"
 
 #include <QPointer>
 #include <QWidget>

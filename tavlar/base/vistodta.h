@@ -2,8 +2,8 @@
 // binding that fills it from text ids and follows the language.
 #pragma once
 
-#include "strings.h"
-#include "visdatas.h"
+#include "base/strings.h"
+#include "base/visdatas.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "lang_updators.h"
+#include "base/lang_updators.h"
 
-#include "qtext.h"
+#include "base/qtext.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
