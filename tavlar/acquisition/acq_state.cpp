@@ -1,5 +1,7 @@
 #include "acq_state.h"
 
+#include "speed_table.h"
+
 namespace tavlar {
 
 acquisition_state& acquisition() {
@@ -7,11 +9,16 @@ acquisition_state& acquisition() {
     return state;
 }
 
-int speed_bits_per_second(uint8_t speed_index) {
-    static constexpr int rates[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-    return rates[speed_index < 9 ? speed_index : 4];
+acquire::tarcdescr_i& editable_descriptors() {
+    static acquire::tarcdescr_i d;
+    return d;
 }
 
-int speed_code(uint8_t speed_index) { return 115200 / speed_bits_per_second(speed_index); }
+acquire::tarcdescr_act& current_descriptors() {
+    static acquire::tarcdescr_act d;
+    return d;
+}
+
+int speed_code(uint8_t speed_index) { return acquire::speed_key(speed_index); }
 
 } // namespace tavlar

@@ -24,13 +24,6 @@ Tdescrlist_form::Tdescrlist_form(QWidget* parent) : QDialog(parent) {
     register_caption(this, 1004);
 }
 
-Tstirform::Tstirform(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("stirform"));
-    setWindowTitle(QStringLiteral("Стирание архива "));
-    resize(300, 110);
-    register_caption(this, 450);
-}
-
 Tsyomread_form::Tsyomread_form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("syomread_form"));
     setWindowTitle(QStringLiteral("Чтение перечня файлов съемника"));

@@ -2,6 +2,8 @@
 // language updaters; their controls and handlers are added with their features.
 #pragma once
 
+#include "stirform.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -23,13 +25,6 @@ class Tdescrlist_form : public QDialog {
     Q_OBJECT
   public:
     explicit Tdescrlist_form(QWidget* parent = nullptr);
-};
-
-// Archive erase progress window.
-class Tstirform : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tstirform(QWidget* parent = nullptr);
 };
 
 // Progress window of reading the carrier's list of archives.

@@ -3,6 +3,8 @@
 #include "mainun.h"
 
 #include "acquisition/acq_state.h"
+#include "acquisition/download_page.h"
+#include "acquisition/tuning_page.h"
 #include "base/controls.h"
 #include "help_form.h"
 #include "base/lang_updators.h"
@@ -92,6 +94,15 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     build_report_page();
     build_graph_page();
     build_nastr_page();
+    loadp = new download_page({askbutton, break_button, port_combo, speed_combo, recvprogrs, state_obmen_edit,
+                               radio_connecttype, GroupBox_direct, groupbox_syom, syom_ListBox, s5net_box,
+                               netnum_485_edit, descr_485_edit},
+                              this);
+    tunep = new tuning_page({arc_sutmonth_edit, arc_hourdays_edit, arc_minhours_edit, m3tonn_sut_radio,
+                             m3tonn_hour_radio, m3tonn_min_radio, memsize_edit, arcdol_gauge, arcperep_label,
+                             rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
+                            *loadp, app_windows().stirform, this);
+    connect(loadp, &download_page::archive_downloaded, this, [this](uint8_t) { archive_refresh(); });
     build_menus();
     build_dialogs();
 
@@ -408,7 +419,6 @@ void Tmainform::FormCreate() {
     port_combo->setEditText(port_combo->itemText(acquisition().port_index));
     recvprogrs->setMinimum(0);
     recvprogrs->setValue(0);
-    // TODO(configuration model): create the archive descriptor objects here.
     set_archive_folder(shell().archive_folder);
     load_window_settings(*this);
     load_recent_files();
@@ -418,6 +428,7 @@ void Tmainform::FormCreate() {
     // TODO(archive model, graph, excel): graph initialisation, archive-kind selection,
     // the graph's after-draw hook and the workbook writers come with those views.
     connect(pagecontrol1, &QTabWidget::currentChanged, this, &Tmainform::pagecontrol1Change);
+    Timer1->start();
 }
 
 } // namespace tavlar
