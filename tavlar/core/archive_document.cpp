@@ -126,6 +126,8 @@ refresh_result archive_document::archive_refresh() {
         // One copy of the blocks: the new model replaces the old one as a whole.
         archive_ = std::move(fresh);
         arc_present_ = true;
+        // Another device: the device directory gives its description afresh.
+        request_.description.clear();
         range_ = archive_.archive.archive_time_range(now_instant());
         reset_period_choices();
         notify(document_change::period_choices);
@@ -204,7 +206,12 @@ void archive_document::set_description(const std::string& text) {
 
 void archive_document::set_ns_choices(const ns_options& options) {
     ns_options_ = options;
-    refresh_views();
+    if (!arc_present_) return;
+    // Only the abnormal-situations report depends on these.
+    ns_ = make_ns_report(archive_, request_, ns_options_);
+    refresh_result ignored;
+    write_report_file(ignored, false);
+    notify(document_change::ns_views);
 }
 
 template_load_result archive_document::load_template(const std::string& path) {
@@ -237,7 +244,7 @@ refresh_result archive_document::refresh_views(bool keep_vertical_range) {
     }
     table_ = make_table_report(archive_, request_);
     ns_ = make_ns_report(archive_, request_, ns_options_);
-    write_report_file(result);
+    write_report_file(result, true);
     notify(document_change::views);
     if (graph_hook)
         graph_hook(graph_input{table_.table.rows, kind_, request_.period, range_,
@@ -247,12 +254,12 @@ refresh_result archive_document::refresh_views(bool keep_vertical_range) {
 
 // The text reports also go to a file in the archive folder, the abnormal
 // situations last (so the file holds the report built last, as before).
-void archive_document::write_report_file(refresh_result& result) const {
+void archive_document::write_report_file(refresh_result& result, bool with_table) const {
     if (report_folder_.empty()) return;
     std::string folder = report_folder_;
     if (folder.back() != '/') folder += '/';
     std::string error;
-    if (!write_text_file(folder + report_temp_file, table_.lines, error) ||
+    if ((with_table && !write_text_file(folder + report_temp_file, table_.lines, error)) ||
         !write_text_file(folder + report_temp_file, ns_.lines, error))
         result.report_file_error = error;
 }

@@ -59,6 +59,7 @@ struct graph_input {
 enum class document_change {
     archive,        // a refresh ran: parameters, serial, model (or failed)
     views,          // table and reports were rebuilt
+    ns_views,       // only the abnormal-situations report was rebuilt
     period_choices, // the period controls were rewritten (after a build)
     report_type,    // the report type (and maybe the kind) changed
     kind,           // the archive kind changed
@@ -152,6 +153,7 @@ class archive_document {
     void set_language(language lang);
     void set_date_pattern(const std::string& pattern);
     void set_description(const std::string& text);
+    // Filters and total of the abnormal-situations report; rebuilds only that report.
     void set_ns_choices(const ns_options& options);
     // Folder of the temporary report file "_arctms_.tx_"; empty: none is written.
     void set_report_folder(const std::string& folder) { report_folder_ = folder; }
@@ -186,7 +188,7 @@ class archive_document {
     void release_slot();
     void reset_period_choices();
     void apply_period_quietly();
-    void write_report_file(refresh_result& result) const;
+    void write_report_file(refresh_result& result, bool with_table) const;
 
     std::uint8_t slot_ = no_slot;
     bool loaded_ = false;

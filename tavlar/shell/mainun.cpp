@@ -10,6 +10,7 @@
 #include "base/qtext.h"
 #include "shell_settings.h"
 #include "base/shell_state.h"
+#include "viewing/view_pages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -72,7 +74,7 @@ QWidget* add_sheet(QTabWidget* tabs, const char* name, const char* text) {
 
 } // namespace
 
-Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
+Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(parent), doc_(doc) {
     setObjectName(QStringLiteral("mainform"));
     setWindowTitle(QStringLiteral("Tavlex"));
     auto* client = new QWidget(this);
@@ -103,11 +105,35 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { show_help(help_file, help_context); });
 
-    resize(k_client_width, k_client_height + menuBar()->sizeHint().height());
+    resize(k_client_width, k_client_height + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     FormCreate();
 }
 
-Tmainform::~Tmainform() = default;
+Tmainform::~Tmainform() { doc_.remove_observer(observer_); }
+
+void Tmainform::create_pages() {
+    parameters = new parameters_page(
+        doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit, serial_edit, descr_prib_edit}, this);
+    report = new report_page(
+        doc_, {RichEd, riched2, StringGrid1, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog}, this);
+    graph = new graph_page(doc_, {gr_datatype_radio, Chart1}, this);
+    observer_ = doc_.add_observer([this](document_change change) {
+        if (change == document_change::kind) {
+            const QSignalBlocker quiet(arcsell_combo);
+            arcsell_combo->setCurrentIndex(int(doc_.kind()));
+        }
+        if (change == document_change::views || change == document_change::archive ||
+            change == document_change::file)
+            update_status_line();
+    });
+    connect(arcsell_combo, &QComboBox::activated, this, [this](int) { arcsell_comboChange(); });
+    connect(nestarc_button, &QPushButton::clicked, this, &Tmainform::abnormal_situations_wanted);
+    connect(parotobr_button, &QPushButton::clicked, this, &Tmainform::display_parameters_wanted);
+    nestarc_button->setEnabled(false);
+    parotobr_button->setEnabled(false);
+    statusBar()->setObjectName(QStringLiteral("status_line"));
+    setAcceptDrops(true);
+}
 
 void Tmainform::build_strip(QWidget* client) {
     Bevel1 = place<tbevel>(client, "Bevel1", 0, 0, 617, 17);
@@ -355,7 +381,11 @@ void Tmainform::build_dialogs() {
     };
     Openarc1_dlg = file_dialog("Openarc1_dlg", QFileDialog::AcceptOpen);
     savearc_dlg = file_dialog("savearc_dlg", QFileDialog::AcceptSave);
+    // The library asks before it overwrites an archive file; a text report is
+    // overwritten without a question.
+    savearc_dlg->setOption(QFileDialog::DontConfirmOverwrite);
     savtxt_dialog = file_dialog("savtxt_dialog", QFileDialog::AcceptSave);
+    savtxt_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     Savgr_dialog = file_dialog("Savgr_dialog", QFileDialog::AcceptSave);
     printer = std::make_unique<QPrinter>();
     Printtxt_Dialog = new QPrintDialog(printer.get(), this);
@@ -415,8 +445,10 @@ void Tmainform::FormCreate() {
     radio_connecttypeClick();
     shell().current_file_name.clear();
     update_caption();
-    // TODO(archive model, graph, excel): graph initialisation, archive-kind selection,
-    // the graph's after-draw hook and the workbook writers come with those views.
+    // TODO(graph, excel): the graph initialisation and after-draw hook and the
+    // workbook writers come with those views.
+    create_pages();
+    Timer1->start();
     connect(pagecontrol1, &QTabWidget::currentChanged, this, &Tmainform::pagecontrol1Change);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/rf_init.h"
+#include "archive_document.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +14,8 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
@@ -36,6 +39,9 @@ namespace tavlar {
 
 class tbevel;
 class tradio_group;
+class graph_page;
+class parameters_page;
+class report_page;
 
 // Sizes and margins taken once after start-up; relayout keeps them.
 struct layout_margins {
@@ -54,8 +60,8 @@ struct layout_margins {
 class Tmainform : public QMainWindow {
     Q_OBJECT
   public:
-    // Builds the window and runs its creation step (FormCreate).
-    explicit Tmainform(QWidget* parent = nullptr);
+    // Builds the window over the document it shows and runs its creation step (FormCreate).
+    explicit Tmainform(archive_document& doc, QWidget* parent = nullptr);
     ~Tmainform() override;
 
     // --- shell operations -------------------------------------------------
@@ -82,6 +88,16 @@ class Tmainform : public QMainWindow {
     void mark_language_item();
     // The caption for a file name in a window of the given width (font of the window in bold).
     QString caption_for(const QString& file_name, int window_width) const;
+    // The document the window shows.
+    archive_document& document() const { return doc_; }
+    // After an image became available in the document's slot: the model is
+    // rebuilt, failures shown, and with an archive the Report tab and the
+    // display-parameters window come up.
+    void archive_refresh();
+    // Back to the load page when Report or Graph is chosen without an archive.
+    void tab_check();
+    // The status bar line: where the archive came from, serial and period.
+    void update_status_line();
 
     // --- handlers ----------------------------------------------------------
     void speedopenClick();
@@ -96,7 +112,13 @@ class Tmainform : public QMainWindow {
     void port_comboChange();
     void speed_comboChange();
     void radio_connecttypeClick();
+    void arcsell_comboChange();
     void Timer1Timer();
+
+    // --- pages ---------------------------------------------------------------
+    parameters_page* parameters = nullptr;
+    report_page* report = nullptr;
+    graph_page* graph = nullptr;
 
     // --- state -------------------------------------------------------------
     QString help_file;
@@ -241,13 +263,25 @@ class Tmainform : public QMainWindow {
   signals:
     // The window has closed (after the close query allowed it).
     void closed();
+    // The display-parameters window is wanted (after a load, or by its button).
+    void display_parameters_wanted();
+    // Whether an archive is present (its button and the free period follow it).
+    void archive_presence(bool present);
+    // The abnormal-situations window is wanted.
+    void abnormal_situations_wanted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    void create_pages();
+    void views_timer_step();
+    archive_document& doc_;
+    int observer_ = 0;
     void build_strip(QWidget* client);
     void build_load_page();
     void build_pars_page();

@@ -68,6 +68,11 @@ TEST_F(RecentFiles, OpeningMovesAPathToTheFront) {
     EXPECT_TRUE(list.add("a")); // paths compare exactly
     EXPECT_TRUE(list.add("D"));
     EXPECT_EQ(list.entries(), slots("D", "a", "A", "B"));
+    // A file that no longer opens is taken off; the later ones move up.
+    EXPECT_TRUE(list.remove("a"));
+    EXPECT_EQ(list.entries(), slots("D", "A", "B", "---"));
+    EXPECT_FALSE(list.remove("a"));
+    EXPECT_EQ(list.filled(), 3u);
     EXPECT_TRUE(list.add("E")); // the oldest drops out
     EXPECT_EQ(list.entries(), slots("E", "D", "a", "A"));
 
