@@ -102,6 +102,14 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &Tmainform::Timer1Timer);
 
+    // Ctrl+P prints what the current page shows.
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, this, [this] {
+        if (pagecontrol1->currentWidget() == report_sheet && printtxt_button->isEnabled())
+            printtxt_button->click();
+        else if (pagecontrol1->currentWidget() == graph_sheet && printgr_button->isEnabled())
+            printgr_button->click();
+    });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { show_help(help_file, help_context); });
 
@@ -253,6 +261,10 @@ void Tmainform::build_report_page() {
     riched2->hide();
     savtxt_button = button_at(p, "savtxt_button", 100, 320, 105, "Сохранить");
     printtxt_button = button_at(p, "printtxt_button", 396, 320, 105, "Печать");
+    setTabOrder(RichEd, savtxt_button);
+    setTabOrder(savtxt_button, printtxt_button);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{StringGrid1, riched2})
+        hidden->setFocusPolicy(Qt::NoFocus);
 }
 
 void Tmainform::build_graph_page() {
@@ -360,6 +372,9 @@ void Tmainform::build_menus() {
     N1->setObjectName(QStringLiteral("N1"));
     about_item = action(help_item, "about_item", "О программе");
 
+    open_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveas_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    exit_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(open_item, &QAction::triggered, this, &Tmainform::speedopenClick);
     connect(saveas_item, &QAction::triggered, this, &Tmainform::speedsaveasClick);
     connect(params_item, &QAction::triggered, this, &Tmainform::params_itemClick);

@@ -11,6 +11,7 @@
 #include "mainun.h"
 #include "base/message_box.h"
 #include "para_file_form_un.h"
+#include "base/qt_translations.h"
 #include "base/qtext.h"
 #include "shell_settings.h"
 #include "base/shell_state.h"
@@ -80,6 +81,8 @@ void tavlar_application::create_windows() {
     Tparam_form* params = w.param_form;
     Tnestarc_form* abnormal = w.nestarc_form;
     QObject::connect(main, &Tmainform::display_parameters_wanted, params, &Tparam_form::show_normal);
+    QObject::connect(params, &Tparam_form::help_wanted, params,
+                     [params] { show_help(params->help_file, params->help_context); });
     QObject::connect(main, &Tmainform::archive_presence, params, [params](bool present) {
         params->set_free_period_enabled(present);
         if (!present)
@@ -139,8 +142,14 @@ bool tavlar_application::start() {
                 app_windows().mainform->help_file = name;
             if (app_windows().param_form)
                 app_windows().param_form->help_file = name;
+            // An open help window turns to the other language's file.
+            if (app_windows().help_form)
+                app_windows().help_form->follow_language(name);
         },
-        [](uint8_t language) { s5_change_language(language); },
+        [](uint8_t language) {
+            s5_change_language(language);
+            install_qt_translations(language);
+        },
     });
 
     create_windows();
@@ -162,6 +171,7 @@ bool tavlar_application::start() {
     s.startup_in_progress = false;
     main->record_layout_margins();
     main->apply_layout();
+    restore_window_geometry(*main);
     main->speed_comboChange();
     main->port_comboChange();
     if (!s.start_file_path.isEmpty())

@@ -154,6 +154,14 @@ void Tparam_form::build() {
 
     for (QPushButton* apply : {timediap_apply, timediap_apply_monthsel, timediap_apply_daysel})
         connect(apply, &QPushButton::clicked, this, &Tparam_form::apply_click);
+    // Keyboard order: top to bottom, then left to right within a row.
+    QWidget* order[] = {min_win_box,         report_templ_but1,  report_templ_std_but, report_templ_ed_but,
+                        report_type_combo,   startdiap_DatePicker, startdiap_time,     enddiap_DatePicker,
+                        enddiap_time,        timediap_apply,     monthsel_month_edit,  monthsel_year_edit,
+                        timediap_apply_monthsel, daysel_day_edit, daysel_month_edit,   daysel_year_edit,
+                        timediap_apply_daysel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     resize(352, 356);
 }
 
@@ -326,6 +334,10 @@ void Tparam_form::keyPressEvent(QKeyEvent* event) {
     // Escape would close the window as a dialog; it is a tool window that stays.
     if (event->key() == Qt::Key_Escape)
         return;
+    if (event->key() == Qt::Key_F1) {
+        emit help_wanted();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -84,6 +84,10 @@ class Tparam_form : public QDialog {
     void report_templ_ed_butClick();
     void apply_click();
 
+  signals:
+    // F1: the window's help context.
+    void help_wanted();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
