@@ -134,7 +134,7 @@ class ViewerTest : public QObject {
         QCOMPARE(s.main->RichEd->toPlainText(), s.tool({}));
         QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("demo.ss5")));
         QVERIFY(s.main->statusBar()->currentMessage().contains(QStringLiteral("4321")));
-        QVERIFY(s.main->statusBar()->currentMessage().contains(s.file));
+        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из файла ") + s.file));
         // The 100 ms timer enables the buttons that need an archive.
         QTRY_VERIFY(s.main->nestarc_button->isEnabled());
         QVERIFY(s.main->parotobr_button->isEnabled());
