@@ -1,5 +1,6 @@
 #include "base/rf_init.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -76,6 +77,14 @@ void recent_files::save() const {
     out.flush();
     if (!out)
         throw io_error("Cannot write", file_);
+}
+
+bool recent_files::remove(const std::string& path) {
+    auto* end = std::remove(slots_.begin(), slots_.end(), path);
+    if (end == slots_.end())
+        return false;
+    std::fill(end, slots_.end(), std::string(empty_slot));
+    return true;
 }
 
 bool recent_files::add(const std::string& path) {

@@ -26,6 +26,9 @@ class recent_files {
     void save() const;
     // Puts a path first (paths compare exactly); returns false when it already was first.
     bool add(const std::string& path);
+    // Takes a path off the list (a file that no longer opens); the later
+    // entries move up. Returns false when the path was not on the list.
+    bool remove(const std::string& path);
 
     // The slots, position 1 first.
     const std::array<std::string, slot_count>& entries() const { return slots_; }

@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 476> k_table{{
+constexpr std::array<text_entry, 480> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -567,6 +567,12 @@ constexpr std::array<text_entry, 476> k_table{{
     {1614, "года", "year"},
     {1615, "Число", "Day"},
     {1616, "Час", "Hour"},
+
+    // Status bar line of the main window: where the held archive came from.
+    {1730, "Архив из файла ", "Archive from file "},
+    {1731, "Архив из прибора", "Archive from the meter"},
+    {1732, "серийный номер ", "serial number "},
+    {1733, "период ", "period "},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -26,6 +26,7 @@ table_report make_table_report(const loaded_archive& archive, const report_reque
     tr.scale = archive.params.volume_scale;
     tr.texts = request.texts;
     tr.date_pattern = request.date_pattern;
+    tr.progress = request.progress;
     out.table = build_table(archive.archive, tr);
     out.prepared = request.tmpl->prepare(template_mode::table,
                                          make_template_context(archive, request, out.table.totals));

@@ -8,6 +8,7 @@
 #include "report_table.h"
 #include "report_template.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct report_request {
     const text_source* texts = nullptr;
     std::string date_pattern = "dd.MM.yyyy";
     std::string description; // device description shown by "#descript"
+    // Called with (block index, block count) while the table's blocks are walked.
+    std::function<void(std::size_t, std::size_t)> progress;
 };
 
 struct table_report {

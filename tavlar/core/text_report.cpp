@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavlar {
 
@@ -47,18 +50,40 @@ std::vector<std::string> text_report_lines(const std::vector<std::string>& heade
 }
 
 bool write_text_file(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    // Written beside the target and renamed over it, so a failed write never
+    // leaves a cut file under the target's name.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    for (const std::string& line : lines) out << line << '\n';
-    out.flush();
-    if (!out) {
-        error = std::strerror(errno);
-        return false;
+    std::string text;
+    for (const std::string& line : lines) text.append(line).push_back('\n');
+    const char* p = text.data();
+    std::size_t left = text.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
     }
-    return true;
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 std::string with_default_extension(const std::string& name, const std::string& extension) {

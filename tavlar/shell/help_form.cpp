@@ -29,7 +29,13 @@ QString help_file_path(const QString& file_name) {
     return {};
 }
 
+void Thelp_form::follow_language(const QString& file_name) {
+    if (isVisible())
+        show_topic(file_name, context_);
+}
+
 void Thelp_form::show_topic(const QString& file_name, int context) {
+    context_ = context;
     const QString path = help_file_path(file_name);
     if (path.isEmpty()) {
         help_browser->setHtml(QStringLiteral("<p>Help file not found: %1</p>")

@@ -14,7 +14,12 @@ class Thelp_form : public QDialog {
     explicit Thelp_form(QWidget* parent = nullptr);
     // Loads a help file of the program folder and scrolls to a context.
     void show_topic(const QString& file_name, int context);
+    // When shown: the same context in another language's file.
+    void follow_language(const QString& file_name);
     QTextBrowser* help_browser;
+
+  private:
+    int context_ = 99;
 };
 
 // Full path of a help file beside the program (the name matched without regard to case); empty when missing.

@@ -12,6 +12,7 @@
 #include "base/qtext.h"
 #include "shell_settings.h"
 #include "base/shell_state.h"
+#include "viewing/view_pages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -74,7 +76,7 @@ QWidget* add_sheet(QTabWidget* tabs, const char* name, const char* text) {
 
 } // namespace
 
-Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
+Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(parent), doc_(doc) {
     setObjectName(QStringLiteral("mainform"));
     setWindowTitle(QStringLiteral("Tavlex"));
     auto* client = new QWidget(this);
@@ -102,7 +104,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
                              m3tonn_hour_radio, m3tonn_min_radio, memsize_edit, arcdol_gauge, arcperep_label,
                              rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
                             *loadp, app_windows().stirform, this);
-    connect(loadp, &download_page::archive_downloaded, this, [this](uint8_t) { archive_refresh(); });
+    connect(loadp, &download_page::archive_downloaded, this, &Tmainform::archive_downloaded);
     build_menus();
     build_dialogs();
 
@@ -111,14 +113,46 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &Tmainform::Timer1Timer);
 
+    // Ctrl+P prints what the current page shows.
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, this, [this] {
+        if (pagecontrol1->currentWidget() == report_sheet && printtxt_button->isEnabled())
+            printtxt_button->click();
+        else if (pagecontrol1->currentWidget() == graph_sheet && printgr_button->isEnabled())
+            printgr_button->click();
+    });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { show_help(help_file, help_context); });
 
-    resize(k_client_width, k_client_height + menuBar()->sizeHint().height());
+    resize(k_client_width, k_client_height + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     FormCreate();
 }
 
-Tmainform::~Tmainform() = default;
+Tmainform::~Tmainform() { doc_.remove_observer(observer_); }
+
+void Tmainform::create_pages() {
+    parameters = new parameters_page(
+        doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit, serial_edit, descr_prib_edit}, this);
+    report = new report_page(
+        doc_, {RichEd, riched2, StringGrid1, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog}, this);
+    graph = new graph_page(doc_, {gr_datatype_radio, Chart1}, this);
+    observer_ = doc_.add_observer([this](document_change change) {
+        if (change == document_change::kind) {
+            const QSignalBlocker quiet(arcsell_combo);
+            arcsell_combo->setCurrentIndex(int(doc_.kind()));
+        }
+        if (change == document_change::views || change == document_change::archive ||
+            change == document_change::file)
+            update_status_line();
+    });
+    connect(arcsell_combo, &QComboBox::activated, this, [this](int) { arcsell_comboChange(); });
+    connect(nestarc_button, &QPushButton::clicked, this, &Tmainform::abnormal_situations_wanted);
+    connect(parotobr_button, &QPushButton::clicked, this, &Tmainform::display_parameters_wanted);
+    nestarc_button->setEnabled(false);
+    parotobr_button->setEnabled(false);
+    statusBar()->setObjectName(QStringLiteral("status_line"));
+    setAcceptDrops(true);
+}
 
 void Tmainform::build_strip(QWidget* client) {
     Bevel1 = place<tbevel>(client, "Bevel1", 0, 0, 617, 17);
@@ -238,6 +272,10 @@ void Tmainform::build_report_page() {
     riched2->hide();
     savtxt_button = button_at(p, "savtxt_button", 100, 320, 105, "Сохранить");
     printtxt_button = button_at(p, "printtxt_button", 396, 320, 105, "Печать");
+    setTabOrder(RichEd, savtxt_button);
+    setTabOrder(savtxt_button, printtxt_button);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{StringGrid1, riched2})
+        hidden->setFocusPolicy(Qt::NoFocus);
 }
 
 void Tmainform::build_graph_page() {
@@ -345,6 +383,9 @@ void Tmainform::build_menus() {
     N1->setObjectName(QStringLiteral("N1"));
     about_item = action(help_item, "about_item", "О программе");
 
+    open_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveas_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    exit_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(open_item, &QAction::triggered, this, &Tmainform::speedopenClick);
     connect(saveas_item, &QAction::triggered, this, &Tmainform::speedsaveasClick);
     connect(params_item, &QAction::triggered, this, &Tmainform::params_itemClick);
@@ -366,7 +407,11 @@ void Tmainform::build_dialogs() {
     };
     Openarc1_dlg = file_dialog("Openarc1_dlg", QFileDialog::AcceptOpen);
     savearc_dlg = file_dialog("savearc_dlg", QFileDialog::AcceptSave);
+    // The library asks before it overwrites an archive file; a text report is
+    // overwritten without a question.
+    savearc_dlg->setOption(QFileDialog::DontConfirmOverwrite);
     savtxt_dialog = file_dialog("savtxt_dialog", QFileDialog::AcceptSave);
+    savtxt_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     Savgr_dialog = file_dialog("Savgr_dialog", QFileDialog::AcceptSave);
     printer = std::make_unique<QPrinter>();
     Printtxt_Dialog = new QPrintDialog(printer.get(), this);
@@ -425,8 +470,10 @@ void Tmainform::FormCreate() {
     radio_connecttypeClick();
     shell().current_file_name.clear();
     update_caption();
-    // TODO(archive model, graph, excel): graph initialisation, archive-kind selection,
-    // the graph's after-draw hook and the workbook writers come with those views.
+    // TODO(graph, excel): the graph initialisation and after-draw hook and the
+    // workbook writers come with those views.
+    create_pages();
+    Timer1->start();
     connect(pagecontrol1, &QTabWidget::currentChanged, this, &Tmainform::pagecontrol1Change);
     Timer1->start();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/rf_init.h"
+#include "archive_document.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +14,8 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
@@ -38,6 +41,9 @@ class tbevel;
 class tradio_group;
 class download_page;
 class tuning_page;
+class graph_page;
+class parameters_page;
+class report_page;
 
 // Sizes and margins taken once after start-up; relayout keeps them.
 struct layout_margins {
@@ -56,8 +62,8 @@ struct layout_margins {
 class Tmainform : public QMainWindow {
     Q_OBJECT
   public:
-    // Builds the window and runs its creation step (FormCreate).
-    explicit Tmainform(QWidget* parent = nullptr);
+    // Builds the window over the document it shows and runs its creation step (FormCreate).
+    explicit Tmainform(archive_document& doc, QWidget* parent = nullptr);
     ~Tmainform() override;
 
     // --- shell operations -------------------------------------------------
@@ -84,6 +90,20 @@ class Tmainform : public QMainWindow {
     void mark_language_item();
     // The caption for a file name in a window of the given width (font of the window in bold).
     QString caption_for(const QString& file_name, int window_width) const;
+    // The document the window shows.
+    archive_document& document() const { return doc_; }
+    // After an image became available in the document's slot: the model is
+    // rebuilt, failures shown, and with an archive the Report tab and the
+    // display-parameters window come up.
+    void archive_refresh();
+    // What follows every rebuild of the model: failures shown, the archive
+    // configuration taken from the image, the Report tab and the
+    // display-parameters window brought up.
+    void after_refresh(const refresh_result& result);
+    // Back to the load page when Report or Graph is chosen without an archive.
+    void tab_check();
+    // The status bar line: where the archive came from, serial and period.
+    void update_status_line();
 
     // --- handlers ----------------------------------------------------------
     void speedopenClick();
@@ -98,7 +118,13 @@ class Tmainform : public QMainWindow {
     void port_comboChange();
     void speed_comboChange();
     void radio_connecttypeClick();
+    void arcsell_comboChange();
     void Timer1Timer();
+
+    // --- pages ---------------------------------------------------------------
+    parameters_page* parameters = nullptr;
+    report_page* report = nullptr;
+    graph_page* graph = nullptr;
 
     // --- state -------------------------------------------------------------
     QString help_file;
@@ -242,20 +268,34 @@ class Tmainform : public QMainWindow {
     // The load and tuning pages' logic; the controls above stay the window's.
     download_page* loadp = nullptr;
     tuning_page* tunep = nullptr;
-    // After a download: the Parameters page and the archive configuration from
-    // the held image (until the archive document takes this over).
-    void archive_refresh();
+    // A download left a complete image in `slot`: the document takes it over
+    // and the views follow as after opening a file.
+    void archive_downloaded(uint8_t slot);
+    // The device serial and both archive descriptor objects from the held image.
+    void take_archive_configuration();
 
   signals:
     // The window has closed (after the close query allowed it).
     void closed();
+    // The display-parameters window is wanted (after a load, or by its button).
+    void display_parameters_wanted();
+    // Whether an archive is present (its button and the free period follow it).
+    void archive_presence(bool present);
+    // The abnormal-situations window is wanted.
+    void abnormal_situations_wanted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    void create_pages();
+    void views_timer_step();
+    archive_document& doc_;
+    int observer_ = 0;
     void build_strip(QWidget* client);
     void build_load_page();
     void build_pars_page();

@@ -16,12 +16,18 @@
 #include "shell_settings.h"
 #include "base/shell_state.h"
 #include "viewing/archive_files.h"
+#include "viewing/view_pages.h"
 
 #include "surelcom.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -66,20 +72,104 @@ void Tmainform::speedopenClick() {
 }
 
 void Tmainform::open_archive_file(const QString& path) {
-    // TODO(configuration model): clear arc_present of the current descriptors first.
-    const QString name = load_archive_file(path.left(255));
-    if (name.isEmpty())
+    const QString name = load_archive_file(doc_, path.left(255));
+    if (name.isEmpty()) {
+        // A recent file that is gone was reported by the library; it leaves the list.
+        if (!QFileInfo::exists(path) && recent->remove(path.toStdString()))
+            refresh_recent_menu();
         return;
+    }
     shell().current_file_name = name;
     update_caption();
     add_recent_file(name);
-    // TODO(archive model): archive_refresh.
+    archive_refresh();
+}
+
+void Tmainform::archive_refresh() {
+    doc_.set_report_folder(shell().archive_folder.toStdString());
+    after_refresh(doc_.archive_refresh());
+}
+
+void Tmainform::after_refresh(const refresh_result& result) {
+    show_refresh_messages(doc_, result);
+    take_archive_configuration();
+    if (doc_.arc_present())
+        pagecontrol1->setCurrentWidget(report_sheet);
+    tab_check();
+    if (doc_.arc_present())
+        emit display_parameters_wanted();
+}
+
+void Tmainform::tab_check() {
+    if (!doc_.arc_present()) {
+        QWidget* page = pagecontrol1->currentWidget();
+        if (page == report_sheet || page == graph_sheet) {
+            pagecontrol1->setCurrentWidget(load_page);
+            show_box(qtext(334), QString(), box_kind::information);
+        }
+    }
+    emit archive_presence(doc_.arc_present());
+}
+
+void Tmainform::update_status_line() {
+    if (!doc_.archive_loaded()) {
+        statusBar()->clearMessage();
+        return;
+    }
+    QString line = shell().current_file_name.isEmpty() || !doc_.archive_saved()
+                       ? qtext(1731)
+                       : qtext(1730) + shell().current_file_name;
+    if (doc_.arc_present()) {
+        const std::int32_t serial = doc_.serial();
+        const report_period& p = doc_.period();
+        const auto when = [](int d, int m, int y, int h, int mi) {
+            return QStringLiteral("%1.%2.%3 %4:%5")
+                .arg(d, 2, 10, QLatin1Char('0'))
+                .arg(m, 2, 10, QLatin1Char('0'))
+                .arg(y)
+                .arg(h)
+                .arg(mi, 2, 10, QLatin1Char('0'));
+        };
+        line += QStringLiteral("; ") + qtext(1732) + (serial > 0 ? QString::number(serial) : qtext(157));
+        line += QStringLiteral("; ") + qtext(1733) +
+                when(p.start_day, p.start_month, p.start_year, p.start_hour, p.start_minute) +
+                QStringLiteral(" - ") + when(p.end_day, p.end_month, p.end_year, p.end_hour, p.end_minute);
+    }
+    statusBar()->showMessage(line);
+}
+
+void Tmainform::arcsell_comboChange() {
+    // The kind whose item text equals the shown text; none matching keeps the kind.
+    for (int i = 0; i < arcsell_combo->count(); ++i)
+        if (arcsell_combo->itemText(i) == arcsell_combo->currentText()) {
+            doc_.select_archive_kind(archive_kind(i));
+            break;
+        }
+    const QSignalBlocker quiet(arcsell_combo);
+    arcsell_combo->setCurrentIndex(int(doc_.kind()));
+}
+
+void Tmainform::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile() &&
+        urls.first().toLocalFile().endsWith(QStringLiteral(".ss5"), Qt::CaseInsensitive))
+        event->acceptProposedAction();
+}
+
+void Tmainform::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // Opened after the drop has finished, so the source is not kept waiting by boxes.
+    const QString path = urls.first().toLocalFile();
+    QTimer::singleShot(0, this, [this, path] { open_archive_file(path); });
 }
 
 void Tmainform::speedsaveasClick() { saveas_command(); }
 
 void Tmainform::saveas_command() {
-    if (!acquisition().archive_loaded) {
+    if (!doc_.archive_loaded()) {
         show_box(qtext(300), qtext(301), box_kind::warning);
         return;
     }
@@ -93,6 +183,7 @@ void Tmainform::saveas_command() {
         return;
     const QString chosen = savearc_dlg->selectedFiles().first();
     const int file_type = int(filters.indexOf(savearc_dlg->selectedNameFilter())) + 1;
+    // File type 2: the Excel reports, written from the document's model.
     if (file_type == 2) {
         if (app_windows().par_envir_form && app_windows().par_envir_form->xls_report_style() == 1) {
             write_belarus_report(chosen);
@@ -104,7 +195,7 @@ void Tmainform::saveas_command() {
         }
         return;
     }
-    const QString name = save_archive_file(chosen);
+    const QString name = save_archive_file(doc_, chosen);
     if (!name.isEmpty()) {
         shell().current_file_name = name;
         update_caption();
@@ -146,7 +237,7 @@ void Tmainform::set_archive_folder(const QString& folder) {
 }
 
 QString Tmainform::device_folder_path() const {
-    const int32_t serial = acquisition().device_serial;
+    const int32_t serial = doc_.serial();
     const QString name = serial < 1 ? qtext_in(157, lang_english) : QString::number(serial);
     return with_slash(shell().archive_folder) + name;
 }
@@ -167,7 +258,7 @@ void Tmainform::createdir_buttonClick() {
 // --- closing -------------------------------------------------------------------
 
 bool Tmainform::FormCloseQuery() {
-    while (!acquisition().archive_saved) {
+    while (!doc_.archive_saved()) {
         const auto answer = show_box(qtext(302), qtext(303), box_kind::question,
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
@@ -272,7 +363,7 @@ void Tmainform::apply_layout() {
     for (QGroupBox* panel : {GroupBox_direct, groupbox_syom, s5net_box})
         panel->resize(panel_width, panel->height());
     syom_ListBox->resize(panel_width - m.list_right - syom_ListBox->x(), syom_ListBox->height());
-    // TODO(archive model): with an archive present, refresh_views for the resized window.
+    // The reports are text that the boxes scroll: a resize needs no rebuild of the views.
     QLineEdit* fields[] = {sernum_485_edit, netnum_485_edit, descr_485_edit};
     for (int i = 0; i < 3; ++i)
         fields[i]->resize(panel_width - fields[i]->x() - m.f485_right[i], fields[i]->height());
@@ -323,21 +414,20 @@ void Tmainform::refresh_texts() {
 
     loadp->refresh_texts();
     radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});
-    // TODO(device directory): device_identity_show; until then the serial field follows the rule here.
-    serial_edit->setText(acquisition().device_serial > 0 ? QString::number(acquisition().device_serial)
-                                                         : qtext(157));
-    descr_prib_edit->setEnabled(acquisition().device_serial > 0);
-    if (acquisition().device_serial <= 0)
-        descr_prib_edit->clear();
     // TODO(graph): the items follow the units of the held archive.
     gr_datatype_radio->set_items({qtext(171), qtext(172)});
     update_caption();
-    // TODO(archive model): the medium field follows the medium code of the device parameters.
-    const int kind = arcsell_combo->currentIndex();
-    for (int i = 0; i < 3; ++i)
-        arcsell_combo->setItemText(i, qtext(630 + i));
-    arcsell_combo->setCurrentIndex(kind);
-    // TODO(archive model): select_archive_kind.
+    {
+        const QSignalBlocker quiet(arcsell_combo);
+        for (int i = 0; i < 3; ++i)
+            arcsell_combo->setItemText(i, qtext(630 + i));
+        arcsell_combo->setCurrentIndex(int(doc_.kind()));
+    }
+    // The reports, the parameters (medium, serial) and the status line in the new language.
+    doc_.set_language(langid() == lang_english ? language::english : language::russian);
+    if (parameters)
+        parameters->show_document();
+    update_status_line();
     for (tradio_group* units : {m3tonn_sut_radio, m3tonn_hour_radio, m3tonn_min_radio})
         units->set_items({qtext(186), qtext(187)});
 }
@@ -373,7 +463,13 @@ void Tmainform::refresh_recent_menu() {
             recent_items.push_back(item);
         }
         recent_items[n]->setText(QString::fromStdString(recent_item_caption(n + 1, recent->entries()[n])));
+        recent_items[n]->setVisible(true);
     }
+    // Items of files taken off the list are hidden, not removed.
+    for (size_t n = filled; n < recent_items.size(); ++n)
+        recent_items[n]->setVisible(false);
+    if (recent_separator)
+        recent_separator->setVisible(filled > 0);
 }
 
 void Tmainform::add_recent_file(const QString& path) {
@@ -405,9 +501,7 @@ void Tmainform::about_itemClick() {
         app_windows().AboutBox->exec();
 }
 
-void Tmainform::pagecontrol1Change(int) {
-    // TODO(archive model): the tab check turns back to the load page without an archive.
-}
+void Tmainform::pagecontrol1Change(int) { tab_check(); }
 
 void Tmainform::radio_connecttypeClick() { loadp->radio_connecttypeClick(); }
 
@@ -418,10 +512,16 @@ void Tmainform::speed_comboChange() { loadp->speed_comboChange(); }
 void Tmainform::Timer1Timer() {
     loadp->timer_tick();
     tunep->timer_tick();
-    const bool present = current_descriptors().arc_present;
+    views_timer_step();
+}
+
+void Tmainform::views_timer_step() {
+    const bool present = doc_.arc_present();
     nestarc_button->setEnabled(present);
-    parotobr_button->setEnabled(present);
-    // TODO(display parameters): hide that window while no archive is held.
+    if (parotobr_button->isEnabled() != present) {
+        parotobr_button->setEnabled(present);
+        emit archive_presence(present);
+    }
 }
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {

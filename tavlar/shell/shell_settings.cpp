@@ -104,6 +104,14 @@ void load_window_settings(Tmainform& form) {
         shell().modem_initstr = from_std(*init);
 }
 
+void restore_window_geometry(Tmainform& form) {
+    auto key = open_settings_key();
+    if (!key)
+        return;
+    if (auto geometry = key->read_string("window_geometry"))
+        form.restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry)));
+}
+
 void save_window_settings(Tmainform& form) {
     auto key = open_settings_key();
     if (!key)
@@ -113,6 +121,7 @@ void save_window_settings(Tmainform& form) {
         key->write_string("comport", form.port_combo->currentText().toStdString());
         key->write_string("dial_nabtype", std::to_string(shell().dial_nabtype));
         key->write_string("modem_initstr", shell().modem_initstr.toStdString());
+        key->write_string("window_geometry", form.saveGeometry().toBase64().toStdString());
     });
 }
 

@@ -21,7 +21,12 @@ void read_environment_settings();
 // a missing "speed" or "comport" is written at once with its default.
 void load_window_settings(Tmainform& form);
 
-// "speed", "comport", "dial_nabtype" and "modem_initstr" at close.
+// Position and size of the main window where the user left them ("window_geometry",
+// a value of the viewer's own; after the start-up sizes were recorded, so the
+// window still never shrinks below them).
+void restore_window_geometry(Tmainform& form);
+
+// "speed", "comport", "dial_nabtype", "modem_initstr" and "window_geometry" at close.
 void save_window_settings(Tmainform& form);
 
 // The environment parameters and "nastr_needed" = 0.

@@ -11,6 +11,7 @@
 #include "mainun.h"
 #include "base/message_box.h"
 #include "para_file_form_un.h"
+#include "base/qt_translations.h"
 #include "base/qtext.h"
 #include "shell_settings.h"
 #include "base/shell_state.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QStandardPaths>
 
 namespace tavlar {
@@ -33,7 +35,8 @@ void reset_run_state() {
     set_langid(lang_russian);
 }
 
-tavlar_application::tavlar_application(startup_options options) : options_(std::move(options)) {
+tavlar_application::tavlar_application(startup_options options)
+    : options_(std::move(options)), document_(std::make_unique<archive_document>()) {
     reset_run_state();
 }
 
@@ -56,6 +59,7 @@ tavlar_application::~tavlar_application() {
     delete w.par_envir_form;
     delete w.mainform;
     w = app_windows_t{};
+    document_->table_progress = nullptr;
 }
 
 void tavlar_application::create_windows() {
@@ -64,15 +68,34 @@ void tavlar_application::create_windows() {
         fit_client_to_children(window);
         return window;
     };
+    archive_document& doc = *document_;
+    doc.set_date_pattern(QLocale().dateFormat(QLocale::ShortFormat).toStdString());
     w.stirform = created(new Tstirform); // before the main window: its tuning page shows it
-    w.mainform = created(new Tmainform);
+    w.mainform = created(new Tmainform(doc));
     w.par_envir_form = created(new Tpar_envir_form);
     w.prib_prop_form = created(new Tprib_prop_form);
     w.descrlist_form = created(new Tdescrlist_form);
-    w.param_form = created(new Tparam_form);
-    w.nestarc_form = created(new Tnestarc_form);
+    w.param_form = created(new Tparam_form(doc));
+    w.param_form->load_default_template(QDir::cleanPath(shell().archive_folder + QStringLiteral("/..")));
+    w.nestarc_form = created(new Tnestarc_form(doc, w.mainform->Printtxt_Dialog));
+    Tmainform* main = w.mainform;
+    Tparam_form* params = w.param_form;
+    Tnestarc_form* abnormal = w.nestarc_form;
+    QObject::connect(main, &Tmainform::display_parameters_wanted, params, &Tparam_form::show_normal);
+    QObject::connect(params, &Tparam_form::help_wanted, params,
+                     [params] { show_help(params->help_file, params->help_context); });
+    QObject::connect(main, &Tmainform::archive_presence, params, [params](bool present) {
+        params->set_free_period_enabled(present);
+        if (!present)
+            params->hide();
+    });
+    // Modal without a nested event loop.
+    QObject::connect(main, &Tmainform::abnormal_situations_wanted, abnormal, [abnormal] { abnormal->open(); });
     w.AboutBox = created(new TAboutBox);
     w.pleasewait_form = created(new Tpleasewait_form);
+    doc.table_progress = [wait = w.pleasewait_form](std::size_t i, std::size_t n, archive_kind kind) {
+        wait->show_progress(i, n, kind);
+    };
     w.selxls_frm = created(new Tselxls_frm);
     w.syomread_form = created(new Tsyomread_form);
     w.syom_format_form = created(new Tsyom_format_form);
@@ -118,8 +141,14 @@ bool tavlar_application::start() {
                 app_windows().mainform->help_file = name;
             if (app_windows().param_form)
                 app_windows().param_form->help_file = name;
+            // An open help window turns to the other language's file.
+            if (app_windows().help_form)
+                app_windows().help_form->follow_language(name);
         },
-        [](uint8_t language) { s5_change_language(language); },
+        [](uint8_t language) {
+            s5_change_language(language);
+            install_qt_translations(language);
+        },
     });
 
     create_windows();
@@ -141,6 +170,7 @@ bool tavlar_application::start() {
     s.startup_in_progress = false;
     main->record_layout_margins();
     main->apply_layout();
+    restore_window_geometry(*main);
     main->speed_comboChange();
     main->port_comboChange();
     if (!s.start_file_path.isEmpty())

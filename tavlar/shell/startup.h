@@ -2,6 +2,8 @@
 // the single-instance rule, and the end of the run.
 #pragma once
 
+#include "archive_document.h"
+
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -31,11 +33,15 @@ class tavlar_application {
     bool start();
     // start(), then the message loop; the exit code of the program.
     int run();
+    // The document the windows show (also for the acquisition and the Excel
+    // export: a download ends in document().take_downloaded_slot).
+    archive_document& document() { return *document_; }
 
   private:
     void create_windows();
     bool acquire_single_instance();
     startup_options options_;
+    std::unique_ptr<archive_document> document_; // outlives the windows
     std::unique_ptr<QLockFile> lock_;
 };
 

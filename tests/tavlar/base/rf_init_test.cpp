@@ -52,6 +52,17 @@ TEST_F(RecentFiles, MissingOrForeignFileIsReplacedByTheDefault) {
     EXPECT_EQ(list.filled(), 2u);
 }
 
+TEST_F(RecentFiles, AFileThatNoLongerOpensLeavesTheList) {
+    recent_files list(file_);
+    list.load();
+    for (const char* p : {"A", "B", "C", "D"})
+        list.add(p);
+    EXPECT_TRUE(list.remove("C"));
+    EXPECT_EQ(list.entries(), slots("D", "B", "A", "---"));
+    EXPECT_FALSE(list.remove("C"));
+    EXPECT_EQ(list.filled(), 3u);
+}
+
 TEST_F(RecentFiles, OpeningMovesAPathToTheFront) {
     recent_files list(file_);
     list.load();
@@ -68,6 +79,7 @@ TEST_F(RecentFiles, OpeningMovesAPathToTheFront) {
     EXPECT_TRUE(list.add("a")); // paths compare exactly
     EXPECT_TRUE(list.add("D"));
     EXPECT_EQ(list.entries(), slots("D", "a", "A", "B"));
+
     EXPECT_TRUE(list.add("E")); // the oldest drops out
     EXPECT_EQ(list.entries(), slots("E", "D", "a", "A"));
 

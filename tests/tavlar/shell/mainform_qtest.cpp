@@ -1,5 +1,6 @@
 // The main window: settings at start and close, caption, closing question,
 // recent files, per-device folder, relayout, help, About, port and speed lists.
+#include "archive_fixture.h"
 #include "gui_support.h"
 
 #include "acquisition/acq_state.h"
@@ -29,7 +30,8 @@ namespace {
 QStringList menu_texts(QMenu* menu) {
     QStringList texts;
     for (QAction* a : menu->actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->isVisible())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
 }
 
@@ -149,8 +151,8 @@ class MainformTest : public QObject {
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
-        acquisition().archive_loaded = true;
-        acquisition().archive_saved = false;
+        main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1));
+        program.document().mark_unsaved();
 
         test::modal_script cancel;
         cancel.press(QMessageBox::Cancel);
@@ -185,8 +187,8 @@ class MainformTest : public QObject {
         box.install().write_integer("arcfile_default", 1);
         tavlar_application program(box.options());
         QVERIFY(program.start());
-        acquisition().archive_loaded = true;
         Tmainform* main = app_windows().mainform;
+        main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1));
         QString proposed, filter;
         test::modal_script script;
         script.then([&](QWidget* w) {
@@ -232,11 +234,12 @@ class MainformTest : public QObject {
         Tmainform* main = app_windows().mainform;
         QCOMPARE(menu_texts(main->file_item).mid(3, 5),
                  QStringList({"-", "&1 /b.ss5", "&2 /c.ss5", "&3 /a.ss5", "-"}));
-        // An item opens its file (here: the honest notice that files are not available yet).
+        // An item opens its file; a file that is gone gets the library's box and leaves the list.
         test::modal_script script;
         script.press(QMessageBox::Ok);
         main->recent_items[1]->trigger();
-        QVERIFY(script.seen().at(0).text.endsWith(QStringLiteral("/c.ss5")));
+        QVERIFY(script.done());
+        QCOMPARE(menu_texts(main->file_item).mid(3, 4), QStringList({"-", "&1 /b.ss5", "&2 /a.ss5", "-"}));
     }
 
     void device_folder_is_made_once() {
@@ -245,9 +248,8 @@ class MainformTest : public QObject {
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
-        acquisition().device_serial = -1;
         QCOMPARE(main->device_folder_path(), box.program() + QStringLiteral("archives/unknown"));
-        acquisition().device_serial = 1234;
+        main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1, true, 1234));
         const QString folder = box.program() + QStringLiteral("archives/1234");
         QCOMPARE(main->device_folder_path(), folder);
 

@@ -1,0 +1,34 @@
+// Saving and printing the text reports the windows show (report tab and
+// abnormal-situations window share these).
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+class QFont;
+class QPrintDialog;
+class QPrinter;
+class QTextEdit;
+
+namespace tavlar {
+
+// The fixed-pitch font of the text reports.
+QFont report_font();
+
+// Asks for a file in the dialog (starting in `folder`) and writes the text
+// there, ".txt" appended when the name holds no dot. A file that cannot be
+// written is reported in a box. Returns the path written, or empty.
+QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text);
+
+// Writes text to a file atomically; false (with the reason in `error`) on failure.
+bool write_text(const QString& path, const QString& text, QString& error);
+
+// Prints the whole text box, or, when the printer's range is the selection,
+// its selected text (also copied into `selection_box`); the job carries the
+// program's report title. The printer makes the copies it was asked for.
+void print_text_box(QTextEdit* box, QTextEdit* selection_box, QPrinter* printer);
+
+// Runs the print dialog and prints on OK; true when something was printed.
+bool print_by_dialog(QPrintDialog* dialog, QTextEdit* box, QTextEdit* selection_box);
+
+} // namespace tavlar
