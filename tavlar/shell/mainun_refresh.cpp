@@ -17,9 +17,14 @@ namespace tavlar {
 
 void Tmainform::archive_refresh() {
     const loaded_archive a = load_archive(acquisition().archive_slot);
-    for (const archive_message& m : a.messages)
+    // The event list is not shown yet, so its messages wait for the archive views.
+    for (const archive_message& m : a.messages) {
+        const bool about_events = a.model_ok && (m.text == text_id::msg_descr_driver || m.text == text_id::msg_checksum_2);
+        if (about_events)
+            continue;
         show_box(QString::fromStdString(acquisition_texts().text(m.text)), QString::fromStdString(m.caption),
                  box_kind::error);
+    }
     if (a.params_ok) {
         const device_display shown = device_display_values(a.params, acquisition_texts());
         vtot_edit->setText(QString::fromStdString(shown.total_volume));
