@@ -2,7 +2,6 @@
 // service area) from s5sim over a pseudo-terminal: (a) unpaced, (b) paced at
 // 57600 bit/s against the line-time bound 4160 x 37 x 10 / 57600 s.
 #include "meter_on_pty.h"
-#include "session.h"
 
 #include <algorithm>
 #include <sys/resource.h>
@@ -20,7 +19,9 @@ double timed_download() {
         return -1;
     surel::test::wait_finished(120000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const bool ok = s5_comwork_ok() == 1 && surel::session::slot_at(slot).block_count == 4160;
+    int32_t blocks = 0;
+    const bool ok = s5_comwork_ok() == 1 && s5_image_bytes(slot, nullptr, 0, &blocks, nullptr, nullptr) > 0 &&
+                    blocks == 4160;
     s5_free_data(slot);
     return ok ? seconds : -1;
 }

@@ -19,6 +19,11 @@ acquire::tarcdescr_act& current_descriptors() {
     return d;
 }
 
+bool& meter_command_running() {
+    static bool running = false;
+    return running;
+}
+
 int speed_code(uint8_t speed_index) { return acquire::speed_key(speed_index); }
 
 } // namespace tavlar

@@ -20,6 +20,10 @@ acquire::tarcdescr_i& editable_descriptors();
 // The descriptors of the archive the viewer holds (arc_present).
 acquire::tarcdescr_act& current_descriptors();
 
+// Set while a configuration or clock command runs: the library serves one
+// exchange at a time, so a download waits for it (and it for a download).
+bool& meter_command_running();
+
 // Speed key handed to the library: 115200 divided by the bit rate.
 int speed_code(uint8_t speed_index);
 

@@ -69,7 +69,7 @@ std::optional<uint8_t> download_page::confirm_net_target(const QString& action) 
 
 void download_page::askbuttonClick() {
     acquisition_state& state = acquisition();
-    if (state.exchange_busy)
+    if (state.exchange_busy || meter_command_running())
         return;
     acquire::select_port(state);
     state.net_address = 0;

@@ -141,6 +141,7 @@ void tuning_page::run(operation op, std::unique_ptr<acquire::job> job, QPushButt
     op_ = op;
     op_button_ = button;
     button->setEnabled(false);
+    meter_command_running() = true;
     job_->start();
     poll_timer_->start();
 }
@@ -168,6 +169,7 @@ void tuning_page::poll_job() {
 void tuning_page::finish(const acquire::job_report& r) {
     poll_timer_->stop();
     job_.reset();
+    meter_command_running() = false;
     const operation op = op_;
     op_ = operation::none;
     if (op == operation::write && r.stage == int(acquire::config_write_stage::erasing))

@@ -34,6 +34,7 @@ const option_registrar network_options({
     {"no-last-frame", "", "no archive frame carries the last-frame flag (the frames go round for ever)", ""},
     {"short-curvals", "", "current values without the serial number (22 bytes)", ""},
     {"trailing-noise", "N", "N bytes of line noise follow every Modbus reply", ""},
+    {"line-speed", "BPS", "speed of the RS-485 line for --pace (bit/s)", "2400"},
 });
 
 // Silence that ends a request: 3.5 character times on a real bus, more here
@@ -80,6 +81,7 @@ int run_network(sim_line& line, const options& opts) {
         meters[a];
     const bool verbose = opts.flag("verbose");
     const auto noise = static_cast<size_t>(opts.get_int("trailing-noise", 0));
+    line.set_speed(static_cast<uint32_t>(opts.get_int("line-speed", 2400)));
     while (!line.stopping()) {
         uint8_t b = 0;
         if (!line.read_byte(b, kIdlePollMs))

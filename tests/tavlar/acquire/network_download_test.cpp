@@ -3,6 +3,7 @@
 #include "acquire_support.h"
 #include "archive_gen.h"
 #include "downloads.h"
+#include "image_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,26 @@ TEST(NetworkDownload, BreakEndsSilentlyAfterTheFrame) {
     EXPECT_EQ(again->wait().phase, job_phase::succeeded);
     EXPECT_TRUE(state.archive_loaded);
     release_archive(state);
+}
+
+TEST(NetworkDownload, FirstFrameWithUnknownGeometryIsAReadError) {
+    // Byte 5 of the first frame (the image's memory byte) and byte 6 (its
+    // service byte) must be known values.
+    for (const auto& [at, value] : {std::pair{1, 4}, std::pair{2, 7}}) {
+        surel::test::scoped_config_dir files;
+        s5sim::gen_options g;
+        auto image = s5sim::render(s5sim::make_model(g));
+        image[size_t(at)] = uint8_t(value);
+        const std::string file = files.path() + "/odd.ss5";
+        ASSERT_TRUE(surel::test::save_image_file(image, 1, 1, file));
+        surel::test::meter_on_pty net({"--mode", "network", "--addresses", "1", "--image-file", file});
+        acquisition_state state;
+        auto job = make_network_download(state, 1);
+        ASSERT_TRUE(job->start());
+        const job_report r = job->wait();
+        EXPECT_EQ(r.phase, job_phase::failed);
+        EXPECT_EQ(message_text(r), "Error reading archive") << at;
+    }
 }
 
 TEST(NetworkDownload, RefusedWhileAnExchangeIsBusy) {
