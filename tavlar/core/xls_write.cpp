@@ -244,6 +244,12 @@ void TCustomXLSWrite::write_sheet_trailer(int sheet) {
     put(xls_rec::SELECTION, xls_selection);
 }
 
+void TCustomXLSWrite::AbandonFile() noexcept {
+    file_.reset();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+}
+
 void TCustomXLSWrite::CloseFile() {
     if (!FileIsOpen())
         return;

@@ -79,6 +79,9 @@ class TCustomXLSWrite {
     void NextSheet();
     // Completes every sheet not yet started and closes the file; nothing when none is open.
     void CloseFile();
+    // Drops the file being written: nothing is left of it and an older file of
+    // that name stays as it was; nothing when none is open.
+    void AbandonFile() noexcept;
     // One text cell; an empty text writes nothing. Rows and columns count from 0;
     // a format below 0 is the default cell format.
     void WriteText(int col, int row, std::string_view text, int format);
