@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 476> k_table{{
+constexpr std::array<text_entry, 478> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -567,6 +567,9 @@ constexpr std::array<text_entry, 476> k_table{{
     {1614, "года", "year"},
     {1615, "Число", "Day"},
     {1616, "Час", "Hour"},
+    // Excel export: the Office Open XML file type of the save dialog, the progress window.
+    {1790, "Книга Excel (xlsx)", "Excel workbook (xlsx)"},
+    {1791, "Сохранение книги Excel", "Saving Excel workbook"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

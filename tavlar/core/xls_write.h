@@ -93,7 +93,7 @@ class TCustomXLSWrite {
   private:
     template <typename Fill> void put(uint16_t number, Fill&& fill);
     void put_word(uint16_t number, uint16_t word);
-    void emit(uint16_t number, size_t length);
+    void emit_record(uint16_t number, size_t length);
     template <typename Op> void storage(Op&& op);
     void write_globals();
     void write_sheet_start();
