@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -69,6 +70,35 @@ int main(int argc, char** argv) {
                         r.notices.empty() ? "" : "  (rows left out, see below)");
             for (const std::string& n : r.notices) std::printf("    %s\n", n.c_str());
         }
+    }
+    // The deepest hour archive the memory holds, for the report of type
+    // "Belarus" over all of it (one row per day).
+    s5sim::gen_options deep;
+    deep.memory_code = 4;
+    deep.full = true;
+    deep.months = 24; // day rows read the day archive: it covers the whole period
+    deep.hours = 1;
+    tavlar::loaded_archive d;
+    for (deep.days = 2000; deep.days > 31; deep.days = static_cast<std::uint16_t>(deep.days - 10)) {
+        try {
+            d = tavlar::test::archive_from_model(s5sim::make_model(deep));
+            break;
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    opt.serial = d.serial;
+    opt.free_start = hour_archive_end(d.archive, true);
+    opt.free_end = hour_archive_end(d.archive, false) - 1.0;
+    for (const char* ext : {".xls", ".xlsx"}) {
+        const std::string path = (dir / (std::string("belarus_deep") + ext)).string();
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            tavlar::write_belarus_report(*writers, d, path, opt);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::printf("belarus over the deepest hour archive (%u days) %-5s best of 3: %6.3f s  peak RSS %.1f MiB\n",
+                    static_cast<unsigned>(deep.days), ext, best, peak_rss_mib());
     }
     std::printf("files in %s\n", dir.c_str());
     return 0;
