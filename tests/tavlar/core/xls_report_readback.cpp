@@ -29,8 +29,9 @@ double day_of(int y, int m, int d) { return *encode_date(y, m, d); }
 
 // Day archive: February and March 2008, the reading at 10 March 00:00 lost.
 // Hour archive: 4 and 5 March, the reading at 5 March 15:00 marked "no data".
-// Minute archive: 5 March 10:00..11:00. Power off 5 March 10:00..12:30;
-// sensors off from 20 March 23:00 to the end of the list.
+// Minute archive: 5 March 10:00..11:00. Power off 5 March 10:00..12:30 and
+// from 28 March 12:00, sensors off from 20 March 23:00, both still off at the
+// end of the list.
 loaded_archive fixture(std::int32_t serial) {
     const double origin = day_of(2008, 2, 1);
     auto litres = [&](double t) { return static_cast<std::int32_t>(base_counter + std::lround((t - origin) * 24000.0)); };
@@ -53,7 +54,8 @@ loaded_archive fixture(std::int32_t serial) {
     const double day5 = day_of(2008, 3, 5);
     a.events = {{ns_power_off, day5 + 10 / 24.0, 0},
                 {ns_power_on, day5 + 12.5 / 24.0, 0},
-                {ns_sensors_off, day_of(2008, 3, 20) + 23 / 24.0, 0}};
+                {ns_sensors_off, day_of(2008, 3, 20) + 23 / 24.0, 0},
+                {ns_power_off, day_of(2008, 3, 28) + 12 / 24.0, 0}};
     return a;
 }
 
@@ -131,11 +133,12 @@ grid month_expected(language l) {
         if (d == 10) g.push_back({"10", "-", "-", "-", "-", "-"});
         else if (d == 9) g.push_back({"9", value, "-", "-", "-", "-"});
         else
-            g.push_back({std::to_string(d), value, "24.00", "1.00", d == 5 ? "02:30" : "00:00",
+            g.push_back({std::to_string(d), value, "24.00", "1.00",
+                         d == 5 ? "02:30" : d == 28 ? "12:00" : d > 28 ? "24:00" : "00:00",
                          d == 20 ? "01:00" : d > 20 ? "24:00" : "00:00"});
     }
-    // 29 days counted; the sensors are off from 20 March 23:00 on.
-    g.push_back({t(1522, l), "", "696.00", "1.00", "02:30", "265:00"});
+    // 29 days counted; the open intervals count to the end of every later day.
+    g.push_back({t(1522, l), "", "696.00", "1.00", "86:30", "265:00"});
     return trimmed(g);
 }
 
