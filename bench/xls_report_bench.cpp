@@ -3,6 +3,7 @@
 // report of type "Belarus" over the whole hour archive; each as an Excel 5
 // and as an Office Open XML workbook.
 #include "../tests/tavlar/core/generated_archive.h"
+#include "base/strings.h"
 #include "xls_report.h"
 
 #include <chrono>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     const tavlar::builtin_texts texts(tavlar::language::russian);
     const tavlar::report_template tmpl;
     tavlar::xls_report_options opt;
+    opt.table_text = tavlar::lang_text_in;
     const tavlar::time_range range = a.archive.archive_time_range(0);
     opt.request.period = tavlar::period_between(range.first, range.last);
     opt.request.tmpl = &tmpl;

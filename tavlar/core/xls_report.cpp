@@ -2,9 +2,9 @@
 
 #include "text_report.h"
 #include "xls_report_common.h"
-#include "xls_report_texts.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace tavlar {
 
@@ -27,6 +27,21 @@ void set_report_fonts(TCustomXLSWrite& writer, language lang) {
     }
 }
 
+namespace {
+
+std::string table_text(const xls_report_options& options, int id, language lang) {
+    if (!options.table_text) throw std::invalid_argument("Excel report options without the text table");
+    return std::string(options.table_text(id, lang == language::english ? 1 : 0));
+}
+
+} // namespace
+
+std::string report_text(const xls_report_options& options, int id) { return table_text(options, id, options.lang); }
+
+std::string english_text(const xls_report_options& options, int id) {
+    return table_text(options, id, language::english);
+}
+
 std::string xls_file_name(const std::string& chosen) { return with_default_extension(chosen, ".xls"); }
 
 std::optional<std::string> xls_export_start(TCustomXLSWrite& writer, const std::string& chosen_name,
@@ -34,7 +49,7 @@ std::optional<std::string> xls_export_start(TCustomXLSWrite& writer, const std::
     std::string name = xls_file_name(chosen_name);
     std::error_code ec;
     if (std::filesystem::exists(name, ec) && options.confirm_overwrite &&
-        !options.confirm_overwrite(xls_report_text(323, options.lang), "Warning"))
+        !options.confirm_overwrite(report_text(options, 323), "Warning"))
         return std::nullopt;
     set_report_fonts(writer, options.lang);
     return name;

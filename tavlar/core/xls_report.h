@@ -14,13 +14,20 @@
 #include "report_builder.h"
 #include "xls_write.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavlar {
+
+// The viewer's text table: the text of an id in a language (0 Russian, 1
+// English). The reports quote its texts by id (titles, headings, the
+// overwrite question); the viewer and s5tool pass the table's own lookup.
+using table_text_fn = std::function<std::string_view(std::int32_t id, std::uint8_t language)>;
 
 // The two workbook writers of the program, set up once and reused.
 struct excel_writers {
@@ -51,6 +58,7 @@ using overwrite_question = std::function<bool(const std::string& text, const std
 
 struct xls_report_options {
     language lang = language::russian;
+    table_text_fn table_text; // required
 
     // Standard workbook: the archives chosen, the request every view is built
     // from (its kind is the one selected in the main window; each sheet sets

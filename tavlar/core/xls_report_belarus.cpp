@@ -6,7 +6,6 @@
 #include "number_text.h"
 #include "xls_report_belarus.h"
 #include "xls_report_common.h"
-#include "xls_report_texts.h"
 
 #include <cmath>
 #include <cstdint>
@@ -71,7 +70,7 @@ struct report_writer {
     double mean_sum = 0.0;
     long mean_count = 0;
 
-    std::string t(int id) const { return xls_report_text(id, options.lang); }
+    std::string t(int id) const { return report_text(options, id); }
 
     std::string duration(double days) const {
         return lay.row_unit == unit::day ? hours_minutes_text(days) : minutes_text(days);
@@ -173,7 +172,7 @@ plan month_plan(const xls_report_options& o) {
         p.error = "Internal error in \"make_belarus_report_month\": incorrect month: " + std::to_string(m);
         return p;
     }
-    auto t = [&](int id) { return xls_report_text(id, o.lang); };
+    auto t = [&](int id) { return report_text(o, id); };
     p.title = t(1500) + " " + serial_text(o) + " " + t(1612) + " " + t(1600 + m - 1) + " " + t(1613) +
               std::to_string(y) + " " + t(1614);
     const int days = gregorian_days_in_month(y, m);
@@ -195,7 +194,7 @@ plan day_plan(const xls_report_options& o) {
         p.error = "Internal error in \"make_belarus_report_sutki\": incorrect day: " + std::to_string(d);
         return p;
     }
-    auto t = [&](int id) { return xls_report_text(id, o.lang); };
+    auto t = [&](int id) { return report_text(o, id); };
     p.title = t(1500) + " " + serial_text(o) + " " + t(1612) + " " + std::to_string(d) + " " + t(200 + m - 1) +
               " " + t(1613) + std::to_string(y) + " " + t(1614);
     for (int h = 0; h < 24; ++h) p.rows.emplace_back(std::to_string(h), *date + h / 24.0);
@@ -206,7 +205,7 @@ plan period_plan(const xls_report_options& o, int row_limit, std::vector<std::st
     plan p;
     p.lay = {unit::day, 1519, 1503, 1506, 1510, 1513, true};
     const double start = std::floor(o.free_start), end = std::floor(o.free_end);
-    auto t = [&](int id) { return xls_report_text(id, o.lang); };
+    auto t = [&](int id) { return report_text(o, id); };
     p.title = t(1500) + " " + serial_text(o) + " " + t(1612) + " " + t(1520) + " " + date_text(start) + " " +
               t(1521) + " " + date_text(end);
     long long days = static_cast<long long>(end - start) + 1;

@@ -10,6 +10,13 @@
 
 namespace tavlar {
 
+// A text of the viewer's table in the export's language; fails when the
+// options carry no table.
+std::string report_text(const xls_report_options& options, int id);
+
+// The same text in English whatever the export's language.
+std::string english_text(const xls_report_options& options, int id);
+
 // File name with the default extension; nothing when the file exists and the
 // overwrite question is answered No. Sets the writer's fonts for the language.
 std::optional<std::string> xls_export_start(TCustomXLSWrite& writer, const std::string& chosen_name,

@@ -3,7 +3,6 @@
 #include "xls_report.h"
 
 #include "xls_report_common.h"
-#include "xls_report_texts.h"
 
 namespace tavlar {
 namespace {
@@ -57,7 +56,7 @@ xls_report_result write_standard_workbook(excel_writers& writers, const loaded_a
     result.file_name = *name;
 
     // Sheet names are English whatever the language.
-    const std::string archive_word = xls_report_text(101, language::english);
+    const std::string archive_word = english_text(options, 101);
     w.Sheets = {"Sheet1", "Sheet2", "Sheet3", "Sheet4"};
     struct chosen_kind {
         bool chosen;

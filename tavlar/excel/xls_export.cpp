@@ -61,6 +61,7 @@ void Txls_export::start(xls_style style, const QString& chosen) {
         show_box(qtext(323), QStringLiteral("Warning"), box_kind::warning,
                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
+    if (!input->options.table_text) input->options.table_text = lang_text_in;
     input->style = style;
     input->file_name = name;
     if (style == xls_style::standard) {

@@ -1,6 +1,7 @@
 // s5tool xls: the viewer's Excel reports of an archive file, standard or of
 // type "Belarus", as an Excel 5 workbook or (OUT ending in ".xlsx") an Office
 // Open XML workbook.
+#include "base/strings.h"
 #include "cmd_report.h"
 #include "subcommand.h"
 #include "xls_report.h"
@@ -66,6 +67,7 @@ int run_xls(const std::vector<std::string>& in) {
     const auto setup = read_report_setup(args);
     const tavlar::loaded_archive& a = setup->archive;
     o.lang = setup->lang;
+    o.table_text = tavlar::lang_text_in;
     o.request = setup->request;
     o.serial = a.serial > 0 ? a.serial : -1;
     o.free_start = o.request.period.start_instant();

@@ -44,6 +44,19 @@ xls_export_input input_for(const loaded_archive& a) {
     return in;
 }
 
+// An owner window with the selection window and the exporter over a source.
+struct export_setup {
+    explicit export_setup(Txls_export::input_source source = [] { return std::optional(input_for(large_archive())); })
+        : selection(&owner), exporter(&owner, &selection, std::move(source)), done(&exporter, &Txls_export::finished) {
+        owner.show();
+    }
+    QTemporaryDir dir;
+    QWidget owner;
+    Tselxls_frm selection;
+    Txls_export exporter;
+    QSignalSpy done;
+};
+
 struct read_file {
     QByteArray operator()(const QString& path) const {
         QFile f(path);
@@ -113,12 +126,8 @@ class XlsExportTest : public QObject {
     // The export runs on a worker: the window's timers keep firing, the
     // progress window shows, and the end reports the sheets written.
     void standard_export_keeps_the_window_live() {
-        QTemporaryDir dir;
-        QWidget owner;
-        owner.show();
-        Tselxls_frm selection(&owner);
-        Txls_export exporter(&owner, &selection, [] { return std::optional(input_for(large_archive())); });
-        QSignalSpy done(&exporter, &Txls_export::finished);
+        export_setup e;
+        auto& [dir, owner, selection, exporter, done] = e;
 
         // The selection window: the hour archive left out.
         ::test::modal_script script;
@@ -155,12 +164,8 @@ class XlsExportTest : public QObject {
     }
 
     void overwrite_question_no_keeps_the_file_yes_replaces_it() {
-        QTemporaryDir dir;
-        QWidget owner;
-        owner.show();
-        Tselxls_frm selection(&owner);
-        Txls_export exporter(&owner, &selection, [] { return std::optional(input_for(large_archive())); });
-        QSignalSpy done(&exporter, &Txls_export::finished);
+        export_setup e;
+        auto& [dir, owner, selection, exporter, done] = e;
         const QString path = dir.filePath(QStringLiteral("month.xls"));
         {
             QFile f(path);
@@ -188,17 +193,13 @@ class XlsExportTest : public QObject {
     // A month the report cannot make and a file that cannot be written: an
     // error box, and nothing counts as saved.
     void failures_are_shown_and_leave_the_archive_unsaved() {
-        QTemporaryDir dir;
-        QWidget owner;
-        owner.show();
-        Tselxls_frm selection(&owner);
         int month = 13;
-        Txls_export exporter(&owner, &selection, [&] {
+        export_setup e([&] {
             xls_export_input in = input_for(large_archive());
             in.options.month = month;
             return std::optional(in);
         });
-        QSignalSpy done(&exporter, &Txls_export::finished);
+        auto& [dir, owner, selection, exporter, done] = e;
         ::test::modal_script bad_month;
         bad_month.press(QMessageBox::Ok);
         exporter.save_as(dir.filePath(QStringLiteral("m.xls")), xls_style::belarus);
@@ -223,9 +224,8 @@ class XlsExportTest : public QObject {
 
     // Without an archive the export refuses before anything runs.
     void no_archive_no_export() {
-        QWidget owner;
-        Tselxls_frm selection(&owner);
-        Txls_export exporter(&owner, &selection, [] { return std::optional<xls_export_input>(); });
+        export_setup e([] { return std::optional<xls_export_input>(); });
+        Txls_export& exporter = e.exporter;
         ::test::modal_script refused;
         refused.press(QMessageBox::Ok);
         exporter.export_belarus(QStringLiteral("/tmp/never.xls"));

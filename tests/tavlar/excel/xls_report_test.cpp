@@ -2,6 +2,7 @@
 // a failed or refused export leaves on disk, and the duration texts of the
 // report of type "Belarus". The cell contents are read back by real readers
 // in xls_report_readback.cpp.
+#include "base/strings.h"
 #include "block_fixture.h"
 #include "xls_error.h"
 #include "xls_report.h"
@@ -34,6 +35,7 @@ struct export_setup {
         archive.params.volume_scale = 3;
         archive.archive = tarchive_g3(test::make_descriptors(1, 0, 0),
                                       {test::make_month_block(2008, 3, [](int k) { return 1000 * k; })}, {}, {});
+        options.table_text = lang_text_in;
         options.request.tmpl = &tmpl;
         options.request.texts = &texts;
         options.request.period = month_period(2008, 3);

@@ -7,7 +7,7 @@
 #include "number_text.h"
 #include "xls_readers.h"
 #include "xls_report.h"
-#include "xls_report_texts.h"
+#include "base/strings.h"
 #include "xls_test_files.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ grid trimmed(grid g) {
     return g;
 }
 
-std::string t(int id, language lang) { return xls_report_text(id, lang); }
+std::string t(int id, language lang) { return std::string(lang_text_in(id, static_cast<std::uint8_t>(lang))); }
 
 // Title and column header of a Belarus sheet (rows 0..5).
 grid belarus_head(const std::string& title, language l, int first, int reading, int quantity, int mean, int unit) {
@@ -115,6 +115,7 @@ const report_template standard_template;
 xls_report_options options_for(language lang, const loaded_archive& a) {
     xls_report_options o;
     o.lang = lang;
+    o.table_text = lang_text_in;
     o.request.kind = archive_kind::hour;
     o.request.period = period_between(day_of(2008, 3, 1), day_of(2008, 3, 6));
     o.request.tmpl = &standard_template;
