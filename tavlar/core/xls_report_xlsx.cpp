@@ -89,7 +89,9 @@ void xlsx_sink::open(const std::string& path) {
         for (const std::string& name : config_.Sheets) {
             const std::string safe = xml_safe(name);
             lxw_worksheet* ws = workbook_add_worksheet(book_, safe.c_str());
-            if (ws == nullptr) throw xls_error("Sheet name \"" + safe + "\" cannot be used in the workbook");
+            if (ws == nullptr)
+                throw xls_error("Cannot create the sheet \"" + safe + "\" of \"" + path +
+                                "\": the name is not allowed or repeated, or no temporary file could be made");
             sheets_.push_back(ws);
         }
     } catch (...) {
