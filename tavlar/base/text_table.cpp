@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 480> k_table{{
+constexpr std::array<text_entry, 482> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -573,6 +573,9 @@ constexpr std::array<text_entry, 480> k_table{{
     {1731, "Архив из прибора", "Archive from the meter"},
     {1732, "серийный номер ", "serial number "},
     {1733, "период ", "period "},
+    // Excel export: the Office Open XML file type of the save dialog, the progress window.
+    {1790, "Книга Excel (xlsx)", "Excel workbook (xlsx)"},
+    {1791, "Сохранение книги Excel", "Saving Excel workbook"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -80,7 +80,7 @@ template <typename Op> void TCustomXLSWrite::storage(Op&& op) {
     }
 }
 
-void TCustomXLSWrite::emit(uint16_t number, size_t length) {
+void TCustomXLSWrite::emit_record(uint16_t number, size_t length) {
     TXLSRecordHeader header{number, static_cast<uint16_t>(length)};
     const std::span<uint8_t> body(buffer_.data() + header_size, buffer_.size() - header_size);
     if (OnWriteData)
@@ -94,7 +94,7 @@ void TCustomXLSWrite::emit(uint16_t number, size_t length) {
 template <typename Fill> void TCustomXLSWrite::put(uint16_t number, Fill&& fill) {
     xls_body b{std::span<uint8_t>(buffer_).subspan(header_size)};
     fill(b);
-    emit(number, b.size());
+    emit_record(number, b.size());
 }
 
 void TCustomXLSWrite::put_word(uint16_t number, uint16_t word) {
@@ -242,6 +242,12 @@ void TCustomXLSWrite::write_sheet_trailer(int sheet) {
     put(xls_rec::WINDOW1, xls_window1);
     put(xls_rec::WINDOW2, [&](xls_body& b) { xls_window2(b, options); });
     put(xls_rec::SELECTION, xls_selection);
+}
+
+void TCustomXLSWrite::AbandonFile() noexcept {
+    file_.reset();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
 }
 
 void TCustomXLSWrite::CloseFile() {

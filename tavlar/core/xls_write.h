@@ -79,6 +79,9 @@ class TCustomXLSWrite {
     void NextSheet();
     // Completes every sheet not yet started and closes the file; nothing when none is open.
     void CloseFile();
+    // Drops the file being written: nothing is left of it and an older file of
+    // that name stays as it was; nothing when none is open.
+    void AbandonFile() noexcept;
     // One text cell; an empty text writes nothing. Rows and columns count from 0;
     // a format below 0 is the default cell format.
     void WriteText(int col, int row, std::string_view text, int format);
@@ -90,7 +93,7 @@ class TCustomXLSWrite {
   private:
     template <typename Fill> void put(uint16_t number, Fill&& fill);
     void put_word(uint16_t number, uint16_t word);
-    void emit(uint16_t number, size_t length);
+    void emit_record(uint16_t number, size_t length);
     template <typename Op> void storage(Op&& op);
     void write_globals();
     void write_sheet_start();

@@ -2,15 +2,24 @@
 
 #include "base/controls.h"
 #include "base/lang_updators.h"
+#include "base/qtext.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
 namespace tavlar {
+namespace {
+
+// Follows the language from now on, and shows the current one already.
+void caption(QWidget* control, int id) {
+    register_caption(control, id);
+    set_caption(control, qtext(id));
+}
+
+} // namespace
 
 Tselxls_frm::Tselxls_frm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("selxls_frm"));
-    setWindowTitle(QStringLiteral("Выбор архивов для  сохранения"));
     resize(452, 156);
     Bevel1 = place<QFrame>(this, "Bevel1", 8, 8, 436, 104);
     Bevel1->setFrameShape(QFrame::Box);
@@ -28,14 +37,14 @@ Tselxls_frm::Tselxls_frm(QWidget* parent) : QDialog(parent) {
     for (const box_row& r : rows) {
         *r.box = place<QCheckBox>(this, r.name, 32, r.top, 400, 17);
         (*r.box)->setChecked(true);
-        register_caption(*r.box, r.id);
+        caption(*r.box, r.id);
     }
     ok_button = place<QPushButton>(this, "ok_button", 88, 120, 89, 25);
     ok_button->setText(QStringLiteral("OK"));
     ok_button->setDefault(true);
     cancel_button = place<QPushButton>(this, "cancel_button", 272, 120, 89, 25);
-    register_caption(cancel_button, 149);
-    register_caption(this, 1050);
+    caption(cancel_button, 149);
+    caption(this, 1050);
     connect(ok_button, &QPushButton::clicked, this, [this] {
         selected = true;
         accept();

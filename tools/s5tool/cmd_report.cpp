@@ -171,6 +171,7 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
     if (lang != "ru" && lang != "en") throw usage_error("--lang takes ru or en");
     const auto language = lang == "en" ? tavlar::language::english : tavlar::language::russian;
     setup->texts = std::make_unique<tavlar::builtin_texts>(language);
+    setup->lang = language;
     tavlar::report_request& r = setup->request;
     r.kind = kind_of(kind);
     r.date_pattern = has_format ? date_format : locale_date_pattern();

@@ -17,6 +17,7 @@ struct report_setup {
     tavlar::loaded_archive archive;
     tavlar::report_template tmpl;
     std::unique_ptr<tavlar::builtin_texts> texts;
+    tavlar::language lang = tavlar::language::russian;
     tavlar::report_request request;
 };
 

@@ -242,6 +242,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1100, 1111}, {1150, 1172}, {1200, 1218}, {1300, 1303}, {1400, 1416}, {1500, 1522},
         {1600, 1616},
         {1730, 1733}, // the viewer's own: status bar line
+        {1790, 1791},
     });
     std::vector<int32_t> actual;
     for (const text_entry& e : text_table()) {
@@ -252,7 +253,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 480u);
+    EXPECT_EQ(actual.size(), 482u);
     EXPECT_EQ(actual, expected);
 }
 

@@ -1,10 +1,12 @@
-// Saves pictures of the viewer's main window in both languages (for docs/).
+// Saves pictures of the viewer's main window and the Excel selection window
+// in both languages (for docs/).
 // Usage: tavlar_screenshots OUTPUT_FOLDER   (run under Xvfb: scripts/screenshots)
 #include "acquisition_shots.h"
 #include "shell/mainun.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
 #include "shell/startup.h"
+#include "excel/selxls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +61,17 @@ int main(int argc, char** argv) {
         }
         if (!take_acquisition_shots(main, out, QString::fromLatin1(suffix)))
             return 1;
+        // The Excel selection window, shown as the "Save as" of a standard report shows it.
+        if (QWidget* selxls = tavlar::app_windows().selxls_frm) {
+            selxls->show();
+            for (int i = 0; i < 20; ++i)
+                QApplication::processEvents();
+            const QString file = QDir(out).filePath(QStringLiteral("tavlar-selxls-%1.png").arg(QString::fromLatin1(suffix)));
+            if (!selxls->grab().save(file))
+                return 1;
+            selxls->hide();
+            std::printf("%s\n", qPrintable(file));
+        }
     }
     return 0;
 }

@@ -1,0 +1,39 @@
+#include "xls_export_job.h"
+
+#include "xls_error.h"
+
+#include <exception>
+
+namespace tavlar {
+
+xls_export_job::xls_export_job(excel_writers& writers, xls_export_input input)
+    : input_(std::move(input)), texts_(std::make_unique<builtin_texts>(input_.options.lang)) {
+    input_.options.request.tmpl = &input_.tmpl;
+    input_.options.request.texts = texts_.get();
+    // The overwrite question was asked before the job started.
+    input_.options.confirm_overwrite = nullptr;
+    input_.options.progress = [this](double f) {
+        permille_.store(static_cast<int>(f * 1000.0), std::memory_order_relaxed);
+    };
+    worker_ = std::thread([this, &writers] { run(writers); });
+}
+
+xls_export_job::~xls_export_job() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void xls_export_job::run(excel_writers& writers) {
+    try {
+        result_ = input_.style == xls_style::belarus
+                      ? write_belarus_report(writers, input_.archive, input_.file_name, input_.options)
+                      : write_standard_workbook(writers, input_.archive, input_.file_name, input_.options);
+    } catch (const std::exception& e) {
+        // Writer and file-system failures carry a message for the user; the
+        // export stopped and the older file stayed.
+        error_ = e.what();
+    }
+    permille_.store(1000, std::memory_order_relaxed);
+    finished_.store(true, std::memory_order_release);
+}
+
+} // namespace tavlar
