@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 476> k_table{{
+constexpr std::array<text_entry, 480> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -567,6 +567,12 @@ constexpr std::array<text_entry, 476> k_table{{
     {1614, "года", "year"},
     {1615, "Число", "Day"},
     {1616, "Час", "Hour"},
+    // Graph view
+    {1770, "Весь архив", "Whole archive"},
+    {1771, "Графический файл png|*.png|Документ pdf|*.pdf|Векторный рисунок svg|*.svg",
+     "Graphics file png|*.png|Document pdf|*.pdf|Vector drawing svg|*.svg"},
+    {1772, "Показать весь архив (Backspace)", "Show the whole archive (Backspace)"},
+    {1773, "Не удалось сохранить график", "Cannot save the graph"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

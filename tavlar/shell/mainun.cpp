@@ -9,6 +9,8 @@
 #include "base/message_box.h"
 #include "base/qtext.h"
 #include "shell_settings.h"
+#include "viewing/graph_chart.h"
+#include "viewing/graph_page.h"
 #include "base/shell_state.h"
 
 #include <QAction>
@@ -230,18 +232,13 @@ void Tmainform::build_report_page() {
 }
 
 void Tmainform::build_graph_page() {
-    QWidget* p = graph_sheet;
-    gr_datatype_radio = place<tradio_group>(p, "gr_datatype_radio", 8, 2, 593, 42);
-    gr_datatype_radio->setTitle(QStringLiteral("Отображаемые данные"));
-    gr_datatype_radio->set_columns(2);
-    gr_datatype_radio->set_items({QStringLiteral("Средний расход, м3/час"), QStringLiteral("Общий объем, м3")});
-    gr_datatype_radio->set_item_index(0);
-    // The chart of the graph view takes this place.
-    Chart1 = place<QFrame>(p, "Chart1", 8, 48, 593, 265);
-    Chart1->setFrameShape(QFrame::StyledPanel);
-    savgr_button = button_at(p, "savgr_button", 8, 320, 105, "Сохранить");
-    gr_pos_edit = read_only_edit(p, "gr_pos_edit", 118, 322, 373);
-    printgr_button = button_at(p, "printgr_button", 496, 320, 105, "Печать");
+    graph_panel = new graph_page(graph_sheet);
+    graph_panel->fit(QRect(0, 0, 609, 352)); // the page's design size until the first relayout
+    gr_datatype_radio = graph_panel->gr_datatype_radio;
+    Chart1 = graph_panel->Chart1;
+    savgr_button = graph_panel->savgr_button;
+    gr_pos_edit = graph_panel->gr_pos_edit;
+    printgr_button = graph_panel->printgr_button;
 }
 
 void Tmainform::build_nastr_page() {
@@ -363,6 +360,7 @@ void Tmainform::build_dialogs() {
     Printtxt_Dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
     printgr_dialog = new QPrintDialog(printer.get(), this);
     printgr_dialog->setObjectName(QStringLiteral("printgr_dialog"));
+    graph_panel->use_dialogs(Savgr_dialog, printgr_dialog);
 }
 
 void Tmainform::register_updaters() {

@@ -34,6 +34,7 @@ class QToolButton;
 
 namespace tavlar {
 
+class graph_page;
 class tbevel;
 class tradio_group;
 
@@ -45,7 +46,6 @@ struct layout_margins {
     int sheet_dw = 0, sheet_dh = 0; // page control size minus page size
     int grid_right = 0, grid_bottom = 0;
     int text_right = 0, text_bottom = 0, text_gap = 0;
-    int chart_right = 0, chart_bottom = 0, chart_gap = 0;
     int bevel_right = 0, kind_gap = 0;
     int panel_right = 0, list_right = 0;
     int f485_right[3] = {0, 0, 0};
@@ -175,9 +175,10 @@ class Tmainform : public QMainWindow {
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
 
-    // Graph page.
+    // Graph page (its controls live in graph_panel, which lays them out).
+    graph_page* graph_panel;
     tradio_group* gr_datatype_radio;
-    QFrame* Chart1;
+    QWidget* Chart1;
     QPushButton* savgr_button;
     QPushButton* printgr_button;
     QLineEdit* gr_pos_edit;
