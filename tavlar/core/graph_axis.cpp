@@ -2,6 +2,7 @@
 
 #include "number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -111,7 +112,10 @@ graph_span graph_span_of(const report_period& period) {
 
 double graph_offset(const graph_span& span, const std::vector<table_row>& rows) {
     if (!(std::fabs(span.start - span.end) < 2.0)) return 0.0;
-    return std::floor(rows.empty() ? span.start : rows.front().time);
+    // Rows ascend in time; rows before the span belong to a wider table than the span's.
+    const auto first = std::lower_bound(rows.begin(), rows.end(), span.start - 1e-7,
+                                        [](const table_row& r, double t) { return r.time < t; });
+    return std::floor(first == rows.end() ? span.start : first->time);
 }
 
 axis_window value_axis_range(const std::vector<table_row>& rows, archive_kind kind, graph_data data) {

@@ -68,7 +68,7 @@ struct graph_span {
 graph_span graph_span_of(const report_period& period);
 
 // Whole days subtracted from every x value: 0, or for a span under 2 days the
-// day of the first table row (of the span's start when there is no row).
+// day of the first table row in the span (of the span's start when there is none).
 double graph_offset(const graph_span& span, const std::vector<table_row>& rows);
 
 // A range of an axis.
