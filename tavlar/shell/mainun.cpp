@@ -37,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tavlar {
 namespace {
@@ -233,7 +234,10 @@ void Tmainform::build_report_page() {
 
 void Tmainform::build_graph_page() {
     graph_panel = new graph_page(graph_sheet);
-    graph_panel->fit(QRect(0, 0, 609, 352)); // the page's design size until the first relayout
+    auto* layout = new QVBoxLayout(graph_sheet); // the page fills its tab
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(graph_panel);
+    graph_panel->fit(QRect(0, 0, 609, 352)); // the design size, until the tab is shown or relaid
     gr_datatype_radio = graph_panel->gr_datatype_radio;
     Chart1 = graph_panel->Chart1;
     savgr_button = graph_panel->savgr_button;

@@ -35,20 +35,6 @@ graph_chart::graph_chart(QWidget* parent) : QCustomPlot(parent) {
     setMouseTracking(true);
 }
 
-void graph_chart::set_corner_widget(QWidget* widget) {
-    corner_ = widget;
-    place_corner_widget();
-}
-
-void graph_chart::place_corner_widget() {
-    if (corner_) corner_->move(width() - corner_->width() - 4, 4);
-}
-
-void graph_chart::resizeEvent(QResizeEvent* event) {
-    QCustomPlot::resizeEvent(event);
-    place_corner_widget();
-}
-
 void graph_chart::mousePressEvent(QMouseEvent* event) {
     const bool pan = event->button() == Qt::RightButton ||
                      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));

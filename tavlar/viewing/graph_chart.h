@@ -45,8 +45,6 @@ class graph_chart : public QCustomPlot {
     Q_OBJECT
   public:
     explicit graph_chart(QWidget* parent = nullptr);
-    // A control kept in the top right corner of the chart.
-    void set_corner_widget(QWidget* widget);
 
   signals:
     // The time axis has a new window after a zoom rectangle or Ctrl+wheel.
@@ -63,13 +61,10 @@ class graph_chart : public QCustomPlot {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void processRectZoom(QRect rect, QMouseEvent* event) override;
 
   private:
-    void place_corner_widget();
     bool panning_ = false;
-    QWidget* corner_ = nullptr;
 };
 
 } // namespace tavlar

@@ -63,7 +63,7 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     printgr_button->setObjectName(QStringLiteral("printgr_button"));
     for (QPushButton* b : {savgr_button, printgr_button})
         b->setFixedSize(105, 25);
-    undozoom_button = new QPushButton(Chart1);
+    undozoom_button = new QPushButton(this);
     undozoom_button->setObjectName(QStringLiteral("undozoom_button"));
     undozoom_button->setFocusPolicy(Qt::NoFocus);
 
@@ -76,6 +76,7 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     buttons->setSpacing(5);
     buttons->addWidget(savgr_button);
     buttons->addWidget(gr_pos_edit, 1);
+    buttons->addWidget(undozoom_button);
     buttons->addWidget(printgr_button);
     column->addLayout(buttons);
 
@@ -97,7 +98,6 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     series_->setAdaptiveSampling(true);
     zero_gaps_ = Chart1->addGraph();
     zero_gaps_->setPen(QPen(Qt::black, 1));
-    Chart1->set_corner_widget(undozoom_button);
 
     connect(Chart1, &QCustomPlot::beforeReplot, this, [this] {
         const int label = QFontMetrics(Chart1->xAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("00.00,00:00"));
@@ -128,14 +128,11 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     register_window_refresh(this, [this] {
         set_graph_texts();
         undozoom_button->adjustSize();
-        Chart1->set_corner_widget(undozoom_button);
-        Chart1->replot();
+            Chart1->replot();
     });
     for (auto [control, id] : {std::pair<QWidget*, int32_t>{savgr_button, 132}, {printgr_button, 133},
                                {gr_datatype_radio, 173}, {undozoom_button, txt_whole_archive}})
         set_caption(control, qtext(id));
-    undozoom_button->adjustSize();
-    Chart1->set_corner_widget(undozoom_button);
 }
 
 graph_page::~graph_page() = default;

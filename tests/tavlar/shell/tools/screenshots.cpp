@@ -1,5 +1,6 @@
 // Saves pictures of the viewer's main window in both languages (for docs/).
 // Usage: tavlar_screenshots OUTPUT_FOLDER   (run under Xvfb: scripts/screenshots)
+#include "graph_screenshots.h"
 #include "shell/mainun.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
                 return 1;
             std::printf("%s\n", qPrintable(file));
         }
+        if (!save_graph_pictures(*main, out, suffix))
+            return 1;
     }
     return 0;
 }
