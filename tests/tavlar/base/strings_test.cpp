@@ -240,7 +240,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {800, 812}, {851, 851}, {854, 855}, {858, 858}, {860, 860}, {901, 901}, {904, 905},
         {908, 908}, {915, 915}, {950, 952}, {958, 958}, {1000, 1021}, {1050, 1057},
         {1100, 1111}, {1150, 1172}, {1200, 1218}, {1300, 1303}, {1400, 1416}, {1500, 1522},
-        {1600, 1616},
+        {1600, 1616}, {1770, 1773},
     });
     std::vector<int32_t> actual;
     for (const text_entry& e : text_table()) {
@@ -251,7 +251,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 476u);
+    EXPECT_EQ(actual.size(), 480u);
     EXPECT_EQ(actual, expected);
 }
 
