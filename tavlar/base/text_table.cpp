@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 482> k_table{{
+constexpr std::array<text_entry, 486> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -576,6 +576,12 @@ constexpr std::array<text_entry, 482> k_table{{
     // Excel export: the Office Open XML file type of the save dialog, the progress window.
     {1790, "Книга Excel (xlsx)", "Excel workbook (xlsx)"},
     {1791, "Сохранение книги Excel", "Saving Excel workbook"},
+    // Graph view
+    {1770, "Весь архив", "Whole archive"},
+    {1771, "Графический файл png|*.png|Документ pdf|*.pdf|Векторный рисунок svg|*.svg",
+     "Graphics file png|*.png|Document pdf|*.pdf|Vector drawing svg|*.svg"},
+    {1772, "Показать весь архив (Backspace)", "Show the whole archive (Backspace)"},
+    {1773, "Не удалось сохранить график", "Cannot save the graph"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -180,9 +180,16 @@ void archive_document::set_report_type(report_type type) {
 
 void archive_document::set_controls(const period_controls& controls) { controls_ = controls; }
 
-void archive_document::apply_period() {
+void archive_document::apply_period(bool keep_vertical_range) {
     apply_period_quietly();
-    refresh_views();
+    refresh_views(keep_vertical_range);
+}
+
+void archive_document::set_free_period(double start, double end, bool keep_vertical_range) {
+    controls_.free_start = start;
+    controls_.free_end = end;
+    notify(document_change::period_choices);
+    apply_period(keep_vertical_range);
 }
 
 void archive_document::set_language(language lang) {
@@ -247,7 +254,7 @@ refresh_result archive_document::refresh_views(bool keep_vertical_range) {
     write_report_file(result, true);
     notify(document_change::views);
     if (graph_hook)
-        graph_hook(graph_input{table_.table.rows, kind_, request_.period, range_,
+        graph_hook(graph_hook_input{table_.table.rows, kind_, request_.period, range_,
                                archive_.archive.mass_units(kind_), archive_.serial, keep_vertical_range});
     return result;
 }

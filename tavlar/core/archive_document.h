@@ -45,7 +45,7 @@ report_period period_of(report_type type, const period_controls& controls);
 //   mass_units  tons instead of cubic metres for the kind
 //   serial      the image's serial number (<= 0: unknown)
 //   keep_vertical_range  set by zoom and scroll of the graph itself
-struct graph_input {
+struct graph_hook_input {
     const std::vector<table_row>& rows;
     archive_kind kind;
     report_period period;
@@ -149,7 +149,10 @@ class archive_document {
     // New period controls (not applied until apply_period).
     void set_controls(const period_controls& controls);
     // Takes the period of the current type from the controls and rebuilds.
-    void apply_period();
+    void apply_period(bool keep_vertical_range = false);
+    // A zoom or pan of the graph: the free period follows the shown window,
+    // the period choices are told and the views rebuilt.
+    void set_free_period(double start, double end, bool keep_vertical_range);
     void set_language(language lang);
     void set_date_pattern(const std::string& pattern);
     void set_description(const std::string& text);
@@ -175,7 +178,7 @@ class archive_document {
 
     // --- hooks -------------------------------------------------------------------
     // Filled by the graph page; called as the last step of refresh_views.
-    std::function<void(const graph_input&)> graph_hook;
+    std::function<void(const graph_hook_input&)> graph_hook;
     // Called with (block index, block count, kind) while the table is built.
     std::function<void(std::size_t, std::size_t, archive_kind)> table_progress;
     using observer = std::function<void(document_change)>;

@@ -11,6 +11,8 @@
 #include "base/message_box.h"
 #include "base/qtext.h"
 #include "shell_settings.h"
+#include "viewing/graph_chart.h"
+#include "viewing/graph_page.h"
 #include "base/shell_state.h"
 #include "viewing/view_pages.h"
 
@@ -39,6 +41,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tavlar {
 namespace {
@@ -128,14 +131,17 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
     FormCreate();
 }
 
-Tmainform::~Tmainform() { doc_.remove_observer(observer_); }
+Tmainform::~Tmainform() {
+    doc_.graph_hook = nullptr;
+    doc_.remove_observer(observer_);
+}
 
 void Tmainform::create_pages() {
     parameters = new parameters_page(
         doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit, serial_edit, descr_prib_edit}, this);
     report = new report_page(
         doc_, {RichEd, riched2, StringGrid1, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog}, this);
-    graph = new graph_page(doc_, {gr_datatype_radio, Chart1}, this);
+    connect_graph();
     observer_ = doc_.add_observer([this](document_change change) {
         if (change == document_change::kind) {
             const QSignalBlocker quiet(arcsell_combo);
@@ -279,18 +285,16 @@ void Tmainform::build_report_page() {
 }
 
 void Tmainform::build_graph_page() {
-    QWidget* p = graph_sheet;
-    gr_datatype_radio = place<tradio_group>(p, "gr_datatype_radio", 8, 2, 593, 42);
-    gr_datatype_radio->setTitle(QStringLiteral("Отображаемые данные"));
-    gr_datatype_radio->set_columns(2);
-    gr_datatype_radio->set_items({QStringLiteral("Средний расход, м3/час"), QStringLiteral("Общий объем, м3")});
-    gr_datatype_radio->set_item_index(0);
-    // The chart of the graph view takes this place.
-    Chart1 = place<QFrame>(p, "Chart1", 8, 48, 593, 265);
-    Chart1->setFrameShape(QFrame::StyledPanel);
-    savgr_button = button_at(p, "savgr_button", 8, 320, 105, "Сохранить");
-    gr_pos_edit = read_only_edit(p, "gr_pos_edit", 118, 322, 373);
-    printgr_button = button_at(p, "printgr_button", 496, 320, 105, "Печать");
+    graph_panel = new graph_page(graph_sheet);
+    auto* layout = new QVBoxLayout(graph_sheet); // the page fills its tab
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(graph_panel);
+    graph_panel->fit(QRect(0, 0, 609, 352)); // the design size, until the tab is shown or relaid
+    gr_datatype_radio = graph_panel->gr_datatype_radio;
+    Chart1 = graph_panel->Chart1;
+    savgr_button = graph_panel->savgr_button;
+    gr_pos_edit = graph_panel->gr_pos_edit;
+    printgr_button = graph_panel->printgr_button;
 }
 
 void Tmainform::build_nastr_page() {
@@ -419,6 +423,7 @@ void Tmainform::build_dialogs() {
     Printtxt_Dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
     printgr_dialog = new QPrintDialog(printer.get(), this);
     printgr_dialog->setObjectName(QStringLiteral("printgr_dialog"));
+    graph_panel->use_dialogs(Savgr_dialog, printgr_dialog);
 }
 
 void Tmainform::register_updaters() {

@@ -53,7 +53,6 @@ struct layout_margins {
     int sheet_dw = 0, sheet_dh = 0; // page control size minus page size
     int grid_right = 0, grid_bottom = 0;
     int text_right = 0, text_bottom = 0, text_gap = 0;
-    int chart_right = 0, chart_bottom = 0, chart_gap = 0;
     int bevel_right = 0, kind_gap = 0;
     int panel_right = 0, list_right = 0;
     int f485_right[3] = {0, 0, 0};
@@ -124,7 +123,6 @@ class Tmainform : public QMainWindow {
     // --- pages ---------------------------------------------------------------
     parameters_page* parameters = nullptr;
     report_page* report = nullptr;
-    graph_page* graph = nullptr;
 
     // --- state -------------------------------------------------------------
     QString help_file;
@@ -203,9 +201,10 @@ class Tmainform : public QMainWindow {
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
 
-    // Graph page.
+    // Graph page (its controls live in graph_panel, which lays them out).
+    graph_page* graph_panel;
     tradio_group* gr_datatype_radio;
-    QFrame* Chart1;
+    QWidget* Chart1;
     QPushButton* savgr_button;
     QPushButton* printgr_button;
     QLineEdit* gr_pos_edit;
@@ -293,6 +292,8 @@ class Tmainform : public QMainWindow {
 
   private:
     void create_pages();
+    // The graph draws what every rebuild gives it; its zoom and pan set the free period.
+    void connect_graph();
     void views_timer_step();
     archive_document& doc_;
     int observer_ = 0;

@@ -17,6 +17,7 @@
 #include "base/shell_state.h"
 #include "viewing/archive_files.h"
 #include "viewing/view_pages.h"
+#include "viewing/graph_page.h"
 
 #include "surelcom.h"
 
@@ -311,9 +312,6 @@ void Tmainform::record_layout_margins() {
     m.text_right = sw - RichEd->width() - RichEd->x();
     m.text_bottom = sh - RichEd->y() - RichEd->height();
     m.text_gap = savtxt_button->y() - (RichEd->y() + RichEd->height());
-    m.chart_right = sw - Chart1->width() - Chart1->x();
-    m.chart_bottom = sh - Chart1->y() - Chart1->height();
-    m.chart_gap = savgr_button->y() - (Chart1->y() + Chart1->height());
     m.bevel_right = cw - Bevel1->width();
     m.kind_gap = nestarc_button->x() - (arcsell_combo->x() + arcsell_combo->width());
     m.panel_right = sw - groupbox_syom->x() - groupbox_syom->width();
@@ -346,14 +344,7 @@ void Tmainform::apply_layout() {
     savtxt_button->move(sw / 6, text_buttons_y);
     printtxt_button->move((sw / 6) * 5 - printtxt_button->width(), text_buttons_y);
 
-    Chart1->resize(sw - Chart1->x() - m.chart_right, sh - Chart1->y() - m.chart_bottom);
-    const int chart_buttons_y = Chart1->y() + Chart1->height() + m.chart_gap;
-    savgr_button->move(savgr_button->x(), chart_buttons_y);
-    printgr_button->move(Chart1->x() + Chart1->width() - printgr_button->width(), chart_buttons_y);
-    const int pos_left = savgr_button->x() + savgr_button->width() + 5;
-    gr_pos_edit->setGeometry(pos_left, chart_buttons_y + 2, printgr_button->x() - pos_left - 5,
-                             gr_pos_edit->height());
-    gr_datatype_radio->resize(sw - gr_datatype_radio->x() - m.chart_right, gr_datatype_radio->height());
+    graph_panel->fit(QRect(0, 0, sw, sh));
 
     Bevel1->resize(cw - m.bevel_right, Bevel1->height());
     nestarc_button->move(cw - m.bevel_right - nestarc_button->width(), nestarc_button->y());
@@ -414,8 +405,6 @@ void Tmainform::refresh_texts() {
 
     loadp->refresh_texts();
     radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});
-    // TODO(graph): the items follow the units of the held archive.
-    gr_datatype_radio->set_items({qtext(171), qtext(172)});
     update_caption();
     {
         const QSignalBlocker quiet(arcsell_combo);

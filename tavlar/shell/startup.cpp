@@ -93,7 +93,10 @@ void tavlar_application::create_windows() {
     QObject::connect(main, &Tmainform::abnormal_situations_wanted, abnormal, [abnormal] { abnormal->open(); });
     w.AboutBox = created(new TAboutBox);
     w.pleasewait_form = created(new Tpleasewait_form);
-    doc.table_progress = [wait = w.pleasewait_form](std::size_t i, std::size_t n, archive_kind kind) {
+    doc.table_progress = [wait = w.pleasewait_form, main](std::size_t i, std::size_t n, archive_kind kind) {
+        // A pan of the graph rebuilds many times a second: no window flashes for it.
+        if (main->graph_panel->scrolling())
+            return;
         wait->show_progress(i, n, kind);
     };
     w.selxls_frm = created(new Tselxls_frm);

@@ -99,20 +99,4 @@ void report_page::savtxt_buttonClick() {
 
 void report_page::printtxt_buttonClick() { print_by_dialog(c_.print_dialog, c_.RichEd, c_.riched2); }
 
-// --- graph -----------------------------------------------------------------------
-
-graph_page::graph_page(archive_document& doc, const controls& c, QObject* parent)
-    : QObject(parent), doc_(doc), c_(c) {
-    doc_.graph_hook = [this](const graph_input& in) {
-        rows_ = in.rows.size();
-        // The minute archive has no meaningful average: the total is shown.
-        const bool minute = in.kind == archive_kind::minute;
-        c_.gr_datatype_radio->setEnabled(!minute);
-        if (minute)
-            c_.gr_datatype_radio->set_item_index(1);
-    };
-}
-
-graph_page::~graph_page() { doc_.graph_hook = nullptr; }
-
 } // namespace tavlar

@@ -70,27 +70,6 @@ class report_page : public QObject {
     int observer_ = 0;
 };
 
-// Graph page until the graph view comes: it keeps the data-type choice in
-// step with the kind (fixed to the total for the minute archive) and holds
-// the graph hook's last inputs for the chart that will draw them.
-class graph_page : public QObject {
-    Q_OBJECT
-  public:
-    struct controls {
-        tradio_group* gr_datatype_radio;
-        QFrame* Chart1;
-    };
-    graph_page(archive_document& doc, const controls& c, QObject* parent);
-    ~graph_page() override;
-    // Rows of the last rebuild (what the chart would draw).
-    std::size_t drawn_rows() const { return rows_; }
-
-  private:
-    archive_document& doc_;
-    controls c_;
-    std::size_t rows_ = 0;
-};
-
 // The grid as a table widget (the hidden grid the text report was made of).
 void fill_grid(QTableWidget* grid, const text_grid& cells);
 

@@ -60,7 +60,7 @@ TEST_F(ArchiveDocument, OpensAFileAndBuildsEveryView) {
     doc.add_observer([&](document_change c) { changes.push_back(c); });
     int graph_calls = 0;
     std::size_t graph_rows = 0;
-    doc.graph_hook = [&](const graph_input& in) {
+    doc.graph_hook = [&](const graph_hook_input& in) {
         ++graph_calls;
         graph_rows = in.rows.size();
         EXPECT_EQ(in.kind, archive_kind::hour);

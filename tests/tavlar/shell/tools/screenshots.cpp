@@ -2,6 +2,7 @@
 // in both languages (for docs/).
 // Usage: tavlar_screenshots OUTPUT_FOLDER   (run under Xvfb: scripts/screenshots)
 #include "acquisition_shots.h"
+#include "graph_screenshots.h"
 #include "shell/mainun.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
             selxls->hide();
             std::printf("%s\n", qPrintable(file));
         }
+        if (!save_graph_pictures(*main, out, suffix))
+            return 1;
     }
     return 0;
 }
