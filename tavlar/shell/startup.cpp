@@ -9,6 +9,7 @@
 #include "base/fit_client.h"
 #include "help_form.h"
 #include "mainun.h"
+#include "viewing/graph_page.h"
 #include "base/message_box.h"
 #include "para_file_form_un.h"
 #include "base/qt_translations.h"
