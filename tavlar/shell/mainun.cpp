@@ -34,7 +34,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -253,11 +253,11 @@ void Tmainform::build_report_page() {
     QWidget* p = report_sheet;
     StringGrid1 = place<QTableWidget>(p, "StringGrid1", 8, 8, 593, 305);
     StringGrid1->hide();
-    RichEd = place<QTextEdit>(p, "RichEd", 8, 8, 593, 305);
+    RichEd = place<QPlainTextEdit>(p, "RichEd", 8, 8, 593, 305);
     RichEd->setReadOnly(true);
-    RichEd->setLineWrapMode(QTextEdit::NoWrap);
+    RichEd->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEd->setFont(QFont(QStringLiteral("Monospace")));
-    riched2 = place<QTextEdit>(p, "riched2", 8, 8, 593, 305);
+    riched2 = place<QPlainTextEdit>(p, "riched2", 8, 8, 593, 305);
     riched2->hide();
     savtxt_button = button_at(p, "savtxt_button", 100, 320, 105, "Сохранить");
     printtxt_button = button_at(p, "printtxt_button", 396, 320, 105, "Печать");

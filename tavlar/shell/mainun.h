@@ -31,7 +31,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 class QToolButton;
 
@@ -191,8 +191,8 @@ class Tmainform : public QMainWindow {
     QPushButton* parotobr_button;
 
     // Report page.
-    QTextEdit* RichEd;
-    QTextEdit* riched2;
+    QPlainTextEdit* RichEd;
+    QPlainTextEdit* riched2;
     QTableWidget* StringGrid1;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;

@@ -25,7 +25,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
