@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+
+#include <langinfo.h>
 #include <QStandardPaths>
 
 namespace tavlar {
@@ -69,7 +71,9 @@ void tavlar_application::create_windows() {
         return window;
     };
     archive_document& doc = *document_;
-    doc.set_date_pattern(QLocale().dateFormat(QLocale::ShortFormat).toStdString());
+    // The system's short date format, as s5tool reads it (the C library's
+    // locale; Qt's short formats may hold month names the reports do not write).
+    doc.set_date_pattern(date_pattern_from_strftime(nl_langinfo(D_FMT)));
     w.mainform = created(new Tmainform(doc));
     w.par_envir_form = created(new Tpar_envir_form);
     w.prib_prop_form = created(new Tprib_prop_form);

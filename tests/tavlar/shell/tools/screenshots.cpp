@@ -4,6 +4,7 @@
 #include "base/settings_store.h"
 #include "base/shell_state.h"
 #include "shell/startup.h"
+#include "viewing_screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
                 return 1;
             std::printf("%s\n", qPrintable(file));
         }
+        if (!take_viewing_screenshots(program, out, sandbox.path(), suffix))
+            return 1;
     }
     return 0;
 }
