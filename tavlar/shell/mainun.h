@@ -94,6 +94,10 @@ class Tmainform : public QMainWindow {
     // rebuilt, failures shown, and with an archive the Report tab and the
     // display-parameters window come up.
     void archive_refresh();
+    // A download left a complete image in `slot` (the acquisition's hook after
+    // a successful download): it becomes the held, unsaved archive and is shown
+    // as after a refresh.
+    void take_downloaded_slot(uint8_t slot);
     // Back to the load page when Report or Graph is chosen without an archive.
     void tab_check();
     // The status bar line: where the archive came from, serial and period.
@@ -279,6 +283,7 @@ class Tmainform : public QMainWindow {
 
   private:
     void create_pages();
+    void show_refreshed(const refresh_result& result);
     void views_timer_step();
     archive_document& doc_;
     int observer_ = 0;

@@ -85,7 +85,15 @@ void Tmainform::open_archive_file(const QString& path) {
 
 void Tmainform::archive_refresh() {
     doc_.set_report_folder(shell().archive_folder.toStdString());
-    const refresh_result result = doc_.archive_refresh();
+    show_refreshed(doc_.archive_refresh());
+}
+
+void Tmainform::take_downloaded_slot(uint8_t slot) {
+    doc_.set_report_folder(shell().archive_folder.toStdString());
+    show_refreshed(doc_.take_downloaded_slot(slot));
+}
+
+void Tmainform::show_refreshed(const refresh_result& result) {
     show_refresh_messages(doc_, result);
     if (doc_.arc_present())
         pagecontrol1->setCurrentWidget(report_sheet);

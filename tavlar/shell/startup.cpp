@@ -92,6 +92,7 @@ void tavlar_application::create_windows() {
         if (!present)
             params->hide();
     });
+    params->set_free_period_enabled(doc.arc_present());
     // Modal without a nested event loop.
     QObject::connect(main, &Tmainform::abnormal_situations_wanted, abnormal, [abnormal] { abnormal->open(); });
 
