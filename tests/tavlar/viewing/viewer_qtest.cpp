@@ -455,6 +455,9 @@ class ViewerTest : public QObject {
         QCOMPARE(s.main->arcsell_combo->currentText(), QStringLiteral("hour"));
         QCOMPARE(s.params->report_templ_edit->text(), QStringLiteral("standard"));
         QCOMPARE(s.params->windowTitle(), QStringLiteral("Parameters of visualization of archive"));
+        QVERIFY(!test::has_cyrillic(s.params->startdiap_DatePicker->text()));
+        s.main->ruslang_item->trigger();
+        QVERIFY(test::has_cyrillic(s.params->startdiap_DatePicker->text()));
     }
 };
 
