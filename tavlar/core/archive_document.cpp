@@ -217,7 +217,7 @@ void archive_document::set_ns_choices(const ns_options& options) {
     // Only the abnormal-situations report depends on these.
     ns_ = make_ns_report(archive_, request_, ns_options_);
     refresh_result ignored;
-    write_report_file(ignored, false);
+    write_report_file(ignored);
     notify(document_change::ns_views);
 }
 
@@ -251,7 +251,7 @@ refresh_result archive_document::refresh_views(bool keep_vertical_range) {
     }
     table_ = make_table_report(archive_, request_);
     ns_ = make_ns_report(archive_, request_, ns_options_);
-    write_report_file(result, true);
+    write_report_file(result);
     notify(document_change::views);
     if (graph_hook)
         graph_hook(graph_hook_input{table_.table.rows, kind_, request_.period, range_,
@@ -259,16 +259,14 @@ refresh_result archive_document::refresh_views(bool keep_vertical_range) {
     return result;
 }
 
-// The text reports also go to a file in the archive folder, the abnormal
-// situations last (so the file holds the report built last, as before).
-void archive_document::write_report_file(refresh_result& result, bool with_table) const {
+// The text reports also go to a file in the archive folder; both use the same
+// name, so the file holds the report built last (the abnormal situations).
+void archive_document::write_report_file(refresh_result& result) const {
     if (report_folder_.empty()) return;
     std::string folder = report_folder_;
     if (folder.back() != '/') folder += '/';
     std::string error;
-    if ((with_table && !write_text_file(folder + report_temp_file, table_.lines, error)) ||
-        !write_text_file(folder + report_temp_file, ns_.lines, error))
-        result.report_file_error = error;
+    if (!write_text_file(folder + report_temp_file, ns_.lines, error, false)) result.report_file_error = error;
 }
 
 int archive_document::add_observer(observer o) {

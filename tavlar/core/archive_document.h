@@ -191,7 +191,7 @@ class archive_document {
     void release_slot();
     void reset_period_choices();
     void apply_period_quietly();
-    void write_report_file(refresh_result& result, bool with_table) const;
+    void write_report_file(refresh_result& result) const;
 
     std::uint8_t slot_ = no_slot;
     bool loaded_ = false;

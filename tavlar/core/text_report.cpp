@@ -49,7 +49,8 @@ std::vector<std::string> text_report_lines(const std::vector<std::string>& heade
     return lines;
 }
 
-bool write_text_file(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+bool write_text_file(const std::string& path, const std::vector<std::string>& lines, std::string& error,
+                     bool durable) {
     // Written beside the target and renamed over it, so a failed write never
     // leaves a cut file under the target's name.
     std::string temp = path + ".XXXXXX";
@@ -72,7 +73,7 @@ bool write_text_file(const std::string& path, const std::vector<std::string>& li
             left -= static_cast<std::size_t>(n);
         }
     }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, 0644) == 0 && (!durable || ::fsync(fd) == 0);
     if (!ok) error = std::strerror(errno);
     if (::close(fd) != 0 && ok) {
         ok = false;

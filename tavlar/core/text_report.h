@@ -20,9 +20,12 @@ std::vector<std::string> framed_table_lines(const text_grid& grid);
 std::vector<std::string> text_report_lines(const std::vector<std::string>& header, const text_grid& grid,
                                            const std::vector<std::string>& footer);
 
-// Writes lines as a UTF-8 text file, each ended by a line feed; false with
-// the system's error text when the file cannot be written.
-bool write_text_file(const std::string& path, const std::vector<std::string>& lines, std::string& error);
+// Writes lines as a UTF-8 text file, each ended by a line feed, through a
+// temporary file renamed over the target; false with the system's error text
+// when the file cannot be written. `durable` waits for the disk (fsync); a
+// scratch file the program rewrites at every rebuild does not need it.
+bool write_text_file(const std::string& path, const std::vector<std::string>& lines, std::string& error,
+                     bool durable = true);
 
 // A chosen file name with the default extension (".txt", with its dot)
 // appended when the name holds no "." anywhere, cut to 255 characters.

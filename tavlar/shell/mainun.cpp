@@ -38,7 +38,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,7 +107,7 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
                              m3tonn_hour_radio, m3tonn_min_radio, memsize_edit, arcdol_gauge, arcperep_label,
                              rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
                             *loadp, app_windows().stirform, this);
-    connect(loadp, &download_page::archive_downloaded, this, &Tmainform::archive_downloaded);
+    connect(loadp, &download_page::archive_downloaded, this, &Tmainform::take_downloaded_slot);
     build_menus();
     build_dialogs();
 
@@ -270,11 +270,11 @@ void Tmainform::build_report_page() {
     QWidget* p = report_sheet;
     StringGrid1 = place<QTableWidget>(p, "StringGrid1", 8, 8, 593, 305);
     StringGrid1->hide();
-    RichEd = place<QTextEdit>(p, "RichEd", 8, 8, 593, 305);
+    RichEd = place<QPlainTextEdit>(p, "RichEd", 8, 8, 593, 305);
     RichEd->setReadOnly(true);
-    RichEd->setLineWrapMode(QTextEdit::NoWrap);
+    RichEd->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEd->setFont(QFont(QStringLiteral("Monospace")));
-    riched2 = place<QTextEdit>(p, "riched2", 8, 8, 593, 305);
+    riched2 = place<QPlainTextEdit>(p, "riched2", 8, 8, 593, 305);
     riched2->hide();
     savtxt_button = button_at(p, "savtxt_button", 100, 320, 105, "Сохранить");
     printtxt_button = button_at(p, "printtxt_button", 396, 320, 105, "Печать");

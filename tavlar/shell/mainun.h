@@ -31,7 +31,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 class QToolButton;
 
@@ -95,10 +95,10 @@ class Tmainform : public QMainWindow {
     // rebuilt, failures shown, and with an archive the Report tab and the
     // display-parameters window come up.
     void archive_refresh();
-    // What follows every rebuild of the model: failures shown, the archive
-    // configuration taken from the image, the Report tab and the
-    // display-parameters window brought up.
-    void after_refresh(const refresh_result& result);
+    // A download left a complete image in `slot` (the acquisition's hook after
+    // a successful download): it becomes the held, unsaved archive and is shown
+    // as after a refresh.
+    void take_downloaded_slot(uint8_t slot);
     // Back to the load page when Report or Graph is chosen without an archive.
     void tab_check();
     // The status bar line: where the archive came from, serial and period.
@@ -195,8 +195,8 @@ class Tmainform : public QMainWindow {
     QPushButton* parotobr_button;
 
     // Report page.
-    QTextEdit* RichEd;
-    QTextEdit* riched2;
+    QPlainTextEdit* RichEd;
+    QPlainTextEdit* riched2;
     QTableWidget* StringGrid1;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
@@ -267,9 +267,6 @@ class Tmainform : public QMainWindow {
     // The load and tuning pages' logic; the controls above stay the window's.
     download_page* loadp = nullptr;
     tuning_page* tunep = nullptr;
-    // A download left a complete image in `slot`: the document takes it over
-    // and the views follow as after opening a file.
-    void archive_downloaded(uint8_t slot);
     // The device serial and both archive descriptor objects from the held image.
     void take_archive_configuration();
 
@@ -294,6 +291,7 @@ class Tmainform : public QMainWindow {
     void create_pages();
     // The graph draws what every rebuild gives it; its zoom and pan set the free period.
     void connect_graph();
+    void show_refreshed(const refresh_result& result);
     void views_timer_step();
     archive_document& doc_;
     int observer_ = 0;

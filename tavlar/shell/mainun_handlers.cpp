@@ -43,7 +43,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 namespace tavlar {
@@ -88,10 +88,18 @@ void Tmainform::open_archive_file(const QString& path) {
 
 void Tmainform::archive_refresh() {
     doc_.set_report_folder(shell().archive_folder.toStdString());
-    after_refresh(doc_.archive_refresh());
+    show_refreshed(doc_.archive_refresh());
 }
 
-void Tmainform::after_refresh(const refresh_result& result) {
+void Tmainform::take_downloaded_slot(uint8_t slot) {
+    // The document owns the held image from here on; the acquisition state must
+    // not release it again at the next download.
+    acquisition().archive_slot = no_archive_slot;
+    doc_.set_report_folder(shell().archive_folder.toStdString());
+    show_refreshed(doc_.take_downloaded_slot(slot));
+}
+
+void Tmainform::show_refreshed(const refresh_result& result) {
     show_refresh_messages(doc_, result);
     take_archive_configuration();
     if (doc_.arc_present())

@@ -1,5 +1,5 @@
-// Where a download meets the document: the library slot changes owner, and the
-// archive configuration page follows the held image.
+// The archive configuration page and the acquisition state follow the image
+// the document holds.
 #include "mainun.h"
 
 #include "acquisition/acq_state.h"
@@ -8,14 +8,6 @@
 #include "base/shell_state.h"
 
 namespace tavlar {
-
-void Tmainform::archive_downloaded(uint8_t slot) {
-    // The document owns the held image from here on; the acquisition state must
-    // not release it again at the next download.
-    acquisition().archive_slot = no_archive_slot;
-    doc_.set_report_folder(shell().archive_folder.toStdString());
-    after_refresh(doc_.take_downloaded_slot(slot));
-}
 
 void Tmainform::take_archive_configuration() {
     const archive_document& doc = doc_;

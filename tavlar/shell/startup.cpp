@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+
+#include <langinfo.h>
 #include <QStandardPaths>
 
 namespace tavlar {
@@ -70,7 +72,9 @@ void tavlar_application::create_windows() {
         return window;
     };
     archive_document& doc = *document_;
-    doc.set_date_pattern(QLocale().dateFormat(QLocale::ShortFormat).toStdString());
+    // The system's short date format, as s5tool reads it (the C library's
+    // locale; Qt's short formats may hold month names the reports do not write).
+    doc.set_date_pattern(date_pattern_from_strftime(nl_langinfo(D_FMT)));
     w.stirform = created(new Tstirform); // before the main window: its tuning page shows it
     w.mainform = created(new Tmainform(doc));
     w.par_envir_form = created(new Tpar_envir_form);
@@ -90,6 +94,7 @@ void tavlar_application::create_windows() {
         if (!present)
             params->hide();
     });
+    params->set_free_period_enabled(doc.arc_present());
     // Modal without a nested event loop.
     QObject::connect(main, &Tmainform::abnormal_situations_wanted, abnormal, [abnormal] { abnormal->open(); });
     w.AboutBox = created(new TAboutBox);

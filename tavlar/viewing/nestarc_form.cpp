@@ -16,7 +16,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace tavlar {
 
@@ -57,11 +57,11 @@ Tnestarc_form::Tnestarc_form(archive_document& doc, QPrintDialog* print_dialog, 
     PageControl1->addTab(report_tab, qtext(665));
     StringGrid1 = place<QTableWidget>(report_tab, "StringGrid1", 4, 4, 608, 250);
     StringGrid1->hide();
-    RichEd = place<QTextEdit>(report_tab, "RichEd", 4, 4, 608, 250);
+    RichEd = place<QPlainTextEdit>(report_tab, "RichEd", 4, 4, 608, 250);
     RichEd->setReadOnly(true);
-    RichEd->setLineWrapMode(QTextEdit::NoWrap);
+    RichEd->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEd->setFont(report_font());
-    RichEd2 = place<QTextEdit>(report_tab, "RichEd2", 4, 4, 608, 250);
+    RichEd2 = place<QPlainTextEdit>(report_tab, "RichEd2", 4, 4, 608, 250);
     RichEd2->hide();
     savtxt_button = place<QPushButton>(report_tab, "savtxt_button", 100, 262, 105, 25);
     printtxt_button = place<QPushButton>(report_tab, "printtxt_button", 400, 262, 105, 25);
@@ -117,7 +117,7 @@ void Tnestarc_form::options_changed() {
 void Tnestarc_form::show_report() {
     if (!doc_.arc_present())
         return;
-    fill_grid(StringGrid1, doc_.ns().table.grid);
+    fill_grid(StringGrid1, doc_.ns().table.grid); // at most 247 events: cheap
     RichEd->setPlainText(report_text(doc_.ns().lines));
 }
 

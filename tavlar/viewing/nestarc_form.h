@@ -13,7 +13,7 @@ class QPrintDialog;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace tavlar {
 
@@ -39,8 +39,8 @@ class Tnestarc_form : public QDialog {
     QTabWidget* PageControl1;
     QWidget* report_tab;
     QTableWidget* StringGrid1;
-    QTextEdit* RichEd;
-    QTextEdit* RichEd2;
+    QPlainTextEdit* RichEd;
+    QPlainTextEdit* RichEd2;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
     QFileDialog* savtxt_dialog;

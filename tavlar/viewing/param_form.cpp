@@ -191,8 +191,12 @@ void Tparam_form::register_texts() {
         templ_dialog->setWindowTitle(qtext(169));
         templ_dialog->setNameFilters(
             dialog_filters(qtext(170) + QStringLiteral(" (*.s5t;*.txt)|*.s5t;*.txt|*.*|*.*")));
-        for (QDateEdit* d : {startdiap_DatePicker, enddiap_DatePicker})
-            d->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+        // The long date in the interface language (month and day names included).
+        const QLocale locale(langid() == lang_english ? QLocale::English : QLocale::Russian);
+        for (QDateEdit* d : {startdiap_DatePicker, enddiap_DatePicker}) {
+            d->setLocale(locale);
+            d->setDisplayFormat(locale.dateFormat(QLocale::LongFormat));
+        }
         show_template_path();
     });
 }

@@ -9,7 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocumentFragment>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace tavlar {
 
@@ -49,7 +49,7 @@ QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QS
     return path;
 }
 
-void print_text_box(QTextEdit* box, QTextEdit* selection_box, QPrinter* printer) {
+void print_text_box(QPlainTextEdit* box, QPlainTextEdit* selection_box, QPrinter* printer) {
     printer->setDocName(qtext(500));
     // The text box prints its own selection when the range says so; the
     // second box keeps a copy of what went out (the clipboard is left alone).
@@ -58,7 +58,7 @@ void print_text_box(QTextEdit* box, QTextEdit* selection_box, QPrinter* printer)
     box->print(printer);
 }
 
-bool print_by_dialog(QPrintDialog* dialog, QTextEdit* box, QTextEdit* selection_box) {
+bool print_by_dialog(QPrintDialog* dialog, QPlainTextEdit* box, QPlainTextEdit* selection_box) {
     dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
     if (dialog->exec() != QDialog::Accepted)
         return false;

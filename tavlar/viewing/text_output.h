@@ -8,7 +8,7 @@ class QFileDialog;
 class QFont;
 class QPrintDialog;
 class QPrinter;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace tavlar {
 
@@ -26,9 +26,9 @@ bool write_text(const QString& path, const QString& text, QString& error);
 // Prints the whole text box, or, when the printer's range is the selection,
 // its selected text (also copied into `selection_box`); the job carries the
 // program's report title. The printer makes the copies it was asked for.
-void print_text_box(QTextEdit* box, QTextEdit* selection_box, QPrinter* printer);
+void print_text_box(QPlainTextEdit* box, QPlainTextEdit* selection_box, QPrinter* printer);
 
 // Runs the print dialog and prints on OK; true when something was printed.
-bool print_by_dialog(QPrintDialog* dialog, QTextEdit* box, QTextEdit* selection_box);
+bool print_by_dialog(QPrintDialog* dialog, QPlainTextEdit* box, QPlainTextEdit* selection_box);
 
 } // namespace tavlar

@@ -11,7 +11,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace tavlar {
 
@@ -74,7 +74,8 @@ report_page::report_page(archive_document& doc, const controls& c, QObject* pare
     c_.RichEd->setFont(report_font());
     c_.riched2->setFont(report_font());
     observer_ = doc_.add_observer([this](document_change change) {
-        if (change == document_change::views || change == document_change::archive)
+        // A refresh that built no model leaves nothing to show.
+        if (change == document_change::views || (change == document_change::archive && !doc_.arc_present()))
             show_views();
     });
     connect(c_.savtxt_button, &QPushButton::clicked, this, &report_page::savtxt_buttonClick);
@@ -89,7 +90,9 @@ void report_page::show_views() {
         c_.StringGrid1->clear();
         return;
     }
-    fill_grid(c_.StringGrid1, doc_.table().table.grid);
+    // The hidden grid stays empty: the document holds the cells (the Excel
+    // export reads them there), and thousands of table items cost more than
+    // the whole report build.
     c_.RichEd->setPlainText(report_text(doc_.table().lines));
 }
 

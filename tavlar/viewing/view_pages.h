@@ -15,7 +15,7 @@ class QLineEdit;
 class QPrintDialog;
 class QPushButton;
 class QTableWidget;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace tavlar {
 
@@ -49,8 +49,8 @@ class report_page : public QObject {
     Q_OBJECT
   public:
     struct controls {
-        QTextEdit* RichEd;
-        QTextEdit* riched2;
+        QPlainTextEdit* RichEd;
+        QPlainTextEdit* riched2;
         QTableWidget* StringGrid1;
         QPushButton* savtxt_button;
         QPushButton* printtxt_button;

@@ -25,7 +25,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -428,6 +428,24 @@ class ViewerTest : public QObject {
         QCOMPARE(s.main->RichEd->toPlainText(), s.tool({}));
     }
 
+    void a_downloaded_image_is_shown_unsaved() {
+        session s;
+        s5sim::gen_options o;
+        o.memory_code = 1;
+        o.serial = 555;
+        const uint8_t slot = surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1);
+        s.main->take_downloaded_slot(slot);
+        QCOMPARE(s.doc().slot(), slot);
+        QVERIFY(!s.doc().archive_saved());
+        QCOMPARE(s.main->serial_edit->text(), QStringLiteral("555"));
+        QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->report_sheet);
+        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из прибора")));
+        test::modal_script ask;
+        ask.press(QMessageBox::Cancel);
+        QVERIFY(!s.main->close());
+        QCOMPARE(ask.seen().at(0).title, QStringLiteral("Архив не сохранен"));
+    }
+
     void language_switch_rebuilds_the_views() {
         session s;
         s.main->open_archive_file(s.file);
@@ -437,6 +455,9 @@ class ViewerTest : public QObject {
         QCOMPARE(s.main->arcsell_combo->currentText(), QStringLiteral("hour"));
         QCOMPARE(s.params->report_templ_edit->text(), QStringLiteral("standard"));
         QCOMPARE(s.params->windowTitle(), QStringLiteral("Parameters of visualization of archive"));
+        QVERIFY(!test::has_cyrillic(s.params->startdiap_DatePicker->text()));
+        s.main->ruslang_item->trigger();
+        QVERIFY(test::has_cyrillic(s.params->startdiap_DatePicker->text()));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "base/shell_state.h"
 #include "shell/startup.h"
 #include "excel/selxls.h"
+#include "viewing_screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(file));
         }
         if (!save_graph_pictures(*main, out, suffix))
+            return 1;
+        if (!take_viewing_screenshots(program, out, sandbox.path(), suffix))
             return 1;
     }
     return 0;

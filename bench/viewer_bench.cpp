@@ -1,0 +1,165 @@
+// Viewer figures: start to a usable main window (splash aside), opening the
+// largest archive file to the Report tab shown with every view built, and a
+// change of the reporting period through Apply. Best of several runs.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+#include "archive_gen.h"
+#include "image_slot.h"
+
+#include "base/settings_store.h"
+#include "base/shell_state.h"
+#include "shell/mainun.h"
+#include "shell/startup.h"
+#include "viewing/viewing_windows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double best_ms(int runs, const std::function<double()>& run) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
+// Lets the windows paint what was just built.
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("SUREL_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    auto key = tavlar::settings::reg_key::open(tavlar::settings::hive::local_machine, tavlar::settings::settings_key,
+                                               true);
+    key->write_string("Version", "3.3");
+    key->write_integer("nastr_needed", 0);
+
+    s5sim::gen_options o;
+    o.memory_code = 4;
+    o.months = 12;
+    o.days = 62;
+    o.full = true;
+    const QString file = dir.filePath(QStringLiteral("largest.ss5"));
+    if (!surel::test::save_image_file(s5sim::render(s5sim::make_model(o)), 4, 1, file.toStdString())) {
+        std::fprintf(stderr, "viewer_bench: the archive file was not written\n");
+        return 1;
+    }
+
+    tavlar::startup_options options;
+    options.program_folder = dir.path();
+    options.lock_folder = dir.path();
+    options.splash_tick_ms = 0;
+
+    const double start = best_ms(5, [&] {
+        QElapsedTimer t;
+        t.start();
+        tavlar::tavlar_application program(options);
+        program.start();
+        settle();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        tavlar::app_windows().mainform->close();
+        return ms;
+    });
+
+    tavlar::tavlar_application program(options);
+    program.start();
+    tavlar::Tmainform* main = tavlar::app_windows().mainform;
+    tavlar::Tparam_form* params = tavlar::app_windows().param_form;
+    settle();
+    std::size_t rows = 0;
+    const double open = best_ms(5, [&] {
+        QElapsedTimer t;
+        t.start();
+        main->open_archive_file(file);
+        settle();
+        rows = program.document().table().table.rows.size();
+        return double(t.nsecsElapsed()) / 1e6;
+    });
+
+    if (qEnvironmentVariableIsSet("VIEWER_BENCH_PARTS")) {
+        tavlar::archive_document bare;
+        tavlar::file_result fr;
+        bare.load_archive_file(file.toStdString(), fr);
+        bare.archive_refresh();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            bare.refresh_views();
+            std::printf("bare document views %.1f ms\n", t.nsecsElapsed() / 1e6);
+        }
+        auto& doc = program.document();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            tavlar::file_result r;
+            doc.load_archive_file(file.toStdString(), r);
+            const double load = t.nsecsElapsed() / 1e6;
+            doc.archive_refresh();
+            const double refresh = t.nsecsElapsed() / 1e6 - load;
+            doc.refresh_views();
+            const double views = t.nsecsElapsed() / 1e6 - load - refresh;
+            auto progress = std::move(doc.table_progress);
+            doc.table_progress = nullptr;
+            const double before = t.nsecsElapsed() / 1e6;
+            doc.refresh_views();
+            std::printf("views without the please-wait window %.1f; ", t.nsecsElapsed() / 1e6 - before);
+            doc.table_progress = std::move(progress);
+            QString text = main->RichEd->toPlainText();
+            QElapsedTimer u;
+            u.start();
+            main->RichEd->setPlainText(text);
+            const double set = u.nsecsElapsed() / 1e6;
+            settle();
+            const double paint = u.nsecsElapsed() / 1e6 - set;
+            std::printf("load %.1f refresh %.1f views %.1f settext %.1f settle %.1f\n", load, refresh, views, set,
+                        paint);
+        }
+    }
+    // The minute archive over the whole archive is the largest table.
+    main->arcsell_combo->setCurrentIndex(0);
+    emit main->arcsell_combo->activated(0);
+    const tavlar::period_controls whole = program.document().controls();
+    std::size_t minute_rows = 0; // rows of the last build
+    int flip = 0;
+    const double apply = best_ms(5, [&] {
+        // The whole archive, alternately from its first and its second minute,
+        // so every Apply changes the period.
+        const double from = whole.free_start + ((flip++ % 2) ? 0.0 : 1.0 / 1440.0);
+        const QDateTime start_at = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qint64(from * 86400.0 + 0.5));
+        params->startdiap_DatePicker->setDate(start_at.date());
+        params->startdiap_time->setTime(start_at.time());
+        QElapsedTimer t;
+        t.start();
+        params->timediap_apply->click();
+        settle();
+        minute_rows = program.document().table().table.rows.size();
+        return double(t.nsecsElapsed()) / 1e6;
+    });
+
+    std::printf("viewer start to a usable main window (splash aside): %.1f ms\n", start);
+    std::printf("open the largest archive (memory code 4, full) to the Report tab, hour archive, %zu rows: %.1f ms\n",
+                rows, open);
+    std::printf("period change through Apply, minute archive over the whole archive, %zu rows: %.1f ms\n",
+                minute_rows, apply);
+    main->close();
+    return 0;
+}
