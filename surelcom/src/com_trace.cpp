@@ -2,13 +2,29 @@
 
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace surel::com {
 
 void line_trace::start(const std::string& path) {
     stop();
-    if (!path.empty())
-        file_ = std::fopen(path.c_str(), "a");
+    if (path.empty())
+        return;
+    // Appends only to a regular file; a pipe or a device named as the trace
+    // never blocks the exchange and never receives the text.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
+        ::close(fd);
+        return;
+    }
+    file_ = ::fdopen(fd, "a");
+    if (!file_)
+        ::close(fd);
 }
 
 void line_trace::stop() {

@@ -16,7 +16,8 @@ public:
     line_trace& operator=(const line_trace&) = delete;
     ~line_trace() { stop(); }
 
-    // Starts appending to path (no-op for an empty path or a file that cannot be opened).
+    // Starts appending to path (no-op for an empty path, a file that cannot be
+    // opened, and anything that is not a regular file).
     void start(const std::string& path);
     // Stops tracing and closes the file.
     void stop();

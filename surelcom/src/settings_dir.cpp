@@ -1,7 +1,9 @@
 #include "settings_dir.h"
 
+#include "surel_files/input_file.h"
+
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace surel {
 namespace {
@@ -31,7 +33,12 @@ std::string settings_file(const std::string& name) { return settings_dir() + "/"
 std::string surelcom_ini_path() { return settings_file("surelcom.ini"); }
 
 std::optional<std::string> read_ini_value(const std::string& path, const std::string& name) {
-    std::ifstream in(path);
+    std::istringstream in;
+    try {
+        in.str(files::read_file_text(path, kMaxSettingsFileBytes));
+    } catch (const files::file_error&) {
+        return std::nullopt; // missing or unusable: as if the line were absent
+    }
     std::string line;
     while (std::getline(in, line)) {
         const auto eq = line.find('=');

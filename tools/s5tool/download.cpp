@@ -2,6 +2,7 @@
 // progress and the link state shown while it runs.
 #include "archive_file.h"
 #include "com.h"
+#include "port_problem.h"
 #include "session.h"
 #include "stat_d3.h"
 #include "subcommand.h"
@@ -146,6 +147,12 @@ int run_download(const std::vector<std::string>& in) {
     if (!quiet && tty)
         std::fputc('\n', stderr);
     const bool ok = s5_comwork_ok() == 1;
+    if (const std::string problem = ok ? std::string() : port_problem("COM" + std::to_string(port_index + 1));
+        !problem.empty()) {
+        std::fprintf(stderr, "s5tool download: %s\n", problem.c_str());
+        s5_free_data(slot);
+        return 1;
+    }
     std::printf("%s (link status %d)\n", state_text(s5_svaz_state(), l), s5_svaz_state());
     int status = ok ? 0 : 1;
     if (ok) {
