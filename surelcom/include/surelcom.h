@@ -87,6 +87,9 @@ enum s5_start_code { S5_START_OK = 0, S5_START_BUSY = 1, S5_START_NO_SLOT = 2, S
 #define S5_MAX_MEMORY_CODE 4
 #define S5_MAX_IMAGE_BLOCKS (S5_MAX_MEMORY_CODE * S5_MEMORY_UNIT_BLOCKS + S5_SERVICE_AREA_BLOCKS)
 #define S5_FILE_TRAILER_RECORDS 32
+/* The first bytes of the header record of every archive file. */
+#define S5_ARCHIVE_SIGNATURE_SIZE 7
+#define S5_ARCHIVE_SIGNATURE {44, 155, 0, 19, 16, 90, 13}
 #define S5_MAX_ARCHIVE_FILE_BYTES ((1 + S5_MAX_IMAGE_BLOCKS + S5_FILE_TRAILER_RECORDS) * S5_BLOCK_SIZE)
 
 /* Selects the port (0..5 = "COM1".."COM6", others "COM1") and the speed by its
@@ -148,6 +151,10 @@ SUREL_API void s5_free_data(uint8_t slot);
  * to the "trace=FILE" setting of surelcom.ini (off when absent). Takes effect
  * at the next open of the port. */
 SUREL_API void s5_set_trace_file(const char* path);
+/* 1 when every trace line since the last s5_set_trace_file reached the trace
+ * file; 0 when the file could not be opened (only a regular file is written)
+ * or a write failed (a full disk), so the trace is incomplete. */
+SUREL_API uint8_t s5_trace_complete(void);
 
 /* ------------------------------------------------------- archive download */
 
@@ -160,8 +167,9 @@ SUREL_API int32_t s5_download_arc(uint8_t device_type, uint8_t* slot);
  * copies image[0..last_index]; block_count 36-byte blocks, memory size code
  * 1..4, service-area flag 0/1. No busy check; status bytes other than
  * processed stay as they are. Returns 0, 2 or 3; 2 also, with no slot taken,
- * when block_count or last_index + 1 bytes exceed the largest image
- * (S5_MAX_IMAGE_BLOCKS) or the memory for the image cannot be had. (110) */
+ * when block_count exceeds the largest image (S5_MAX_IMAGE_BLOCKS), last_index
+ * reaches S5_MAX_FORCED_BYTES, or the memory for the image cannot be had. (110) */
+#define S5_MAX_FORCED_BYTES (1 << 20)
 SUREL_API int32_t s5_force_archive_arr(uint8_t device_type, uint8_t* slot, const uint8_t* image,
                                        int32_t last_index, int32_t block_count,
                                        uint8_t memory_size_code, uint8_t service_area);

@@ -51,6 +51,8 @@ line_trace g_trace;
 
 std::mutex g_trace_path_mutex;
 std::string g_trace_override;
+// Set when a trace line was lost since the trace file was last chosen.
+std::atomic<bool> g_trace_failed{false};
 
 std::atomic<bool> g_interrupted{false};
 
@@ -189,8 +191,11 @@ void open_port(uint32_t bps, const timeouts& t, bool rts_on) {
     g_timeouts = t;
     const std::string name = port_name();
     const std::string path = device_path(name);
-    if (const std::string tp = trace_path(); !tp.empty())
+    if (const std::string tp = trace_path(); !tp.empty()) {
         g_trace.start(tp);
+        if (g_trace.failed())
+            g_trace_failed.store(true, std::memory_order_release);
+    }
     {
         std::lock_guard lock(g_open_device_mutex);
         g_open_device = path;
@@ -372,6 +377,8 @@ void close_port() {
         g_trace.event("close");
     }
     g_trace.stop();
+    if (g_trace.failed())
+        g_trace_failed.store(true, std::memory_order_release);
 }
 
 bool port_is_open() { return g_fd >= 0; }
@@ -432,6 +439,9 @@ void interrupt_io(bool on) {
 void set_trace_file(const std::string& path) {
     std::lock_guard lock(g_trace_path_mutex);
     g_trace_override = path;
+    g_trace_failed.store(false, std::memory_order_release);
 }
+
+bool trace_complete() { return !g_trace_failed.load(std::memory_order_acquire); }
 
 } // namespace surel::com

@@ -81,5 +81,7 @@ void interrupt_io(bool on);
 // Trace file for the line trace; overrides "trace=FILE" of surelcom.ini.
 // Empty restores the ini setting. Takes effect at the next open.
 void set_trace_file(const std::string& path);
+// False when a trace line was lost (file not opened, disk full) since the last set_trace_file.
+bool trace_complete();
 
 } // namespace surel::com

@@ -29,6 +29,8 @@ SUREL_API void s5_set_trace_file(const char* path) {
     });
 }
 
+SUREL_API uint8_t s5_trace_complete(void) { return com::trace_complete() ? 1 : 0; }
+
 SUREL_API uint8_t s5_port_state(uint8_t* device, int32_t device_max) {
     return surel::guarded("s5_port_state", uint8_t(S5_PORT_FAILED), [&]() -> uint8_t {
         if (device && device_max > 0)

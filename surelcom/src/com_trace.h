@@ -22,6 +22,9 @@ public:
     // Stops tracing and closes the file.
     void stop();
     bool on() const { return file_ != nullptr; }
+    // True once the file could not be opened or a line could not be written
+    // (a full disk): the trace is then incomplete. Cleared by the next start.
+    bool failed() const { return failed_; }
 
     // Records a port event line ("open ...", "close").
     void event(const std::string& text) {
@@ -40,6 +43,7 @@ private:
     void stamp();
 
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 } // namespace surel::com

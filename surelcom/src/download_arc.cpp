@@ -1,5 +1,6 @@
 // Archive download (tdownload_arc_thread) and images handed in by the caller.
 #include "com.h"
+#include "device_constants.h"
 #include "export_guard.h"
 #include "session.h"
 #include "sum255.h"
@@ -15,7 +16,9 @@ namespace {
 using session::end_failure;
 
 // Blocks of archive memory for the memory byte of block 0, or 0 when invalid.
-int32_t memory_blocks(uint8_t code_byte) { return code_byte <= 3 ? (code_byte + 1) * 1024 : 0; }
+int32_t memory_blocks(uint8_t code_byte) {
+    return code_byte < S5_MAX_MEMORY_CODE ? (code_byte + 1) * S5_MEMORY_UNIT_BLOCKS : 0;
+}
 
 // The worker: wake, speed switch, command 113, then blocks acknowledged one by one.
 void tdownload_arc_thread(uint8_t slot_index) {
@@ -32,10 +35,10 @@ void tdownload_arc_thread(uint8_t slot_index) {
     }
     if (!com::switch_link_speed(env.device_speed_codes))
         return end_failure(link_speed_error);
-    com::write_byte(113); // the meter answers with blocks; a failed write shows at the first read
+    com::write_byte(device::kCmdDownload); // the meter answers with blocks; a failed write shows at the first read
     set_link_status(link_downloading);
 
-    slot.block_count = 1024; // provisional until block 0 tells
+    slot.block_count = S5_MEMORY_UNIT_BLOCKS; // provisional until block 0 tells
     std::vector<uint8_t> block(block_size);
     for (int32_t i = 0; i <= slot.block_count - 1; ++i) {
         set_processed(static_cast<uint8_t>(std::lround(i * 100.0 / slot.block_count)));
@@ -54,7 +57,7 @@ void tdownload_arc_thread(uint8_t slot_index) {
                 service = 1;
             else if (block[2] != 0)
                 return end_failure(link_receive_error);
-            slot.memory_size_code = static_cast<uint8_t>(blocks / 1024);
+            slot.memory_size_code = static_cast<uint8_t>(blocks / S5_MEMORY_UNIT_BLOCKS);
             slot.service_area = service;
             slot.block_count = blocks + (service ? 64 : 0);
             slot.data.assign(size_t(slot.block_count) * block_size, 0);
@@ -94,7 +97,9 @@ SUREL_API int32_t s5_force_archive_arr(uint8_t device_type, uint8_t* slot, const
                                        uint8_t memory_size_code, uint8_t service_area) {
     // No image is larger than the largest memory with its service area: a
     // larger claim is a caller's error and is refused before any allocation.
-    if (block_count > S5_MAX_IMAGE_BLOCKS || last_index >= S5_MAX_IMAGE_BLOCKS * S5_BLOCK_SIZE)
+    // The copied buffer may be longer than its image (the viewer passes its
+    // 200001-byte frame buffer), but not without bound.
+    if (block_count > S5_MAX_IMAGE_BLOCKS || last_index >= S5_MAX_FORCED_BYTES)
         return S5_START_NO_SLOT;
     uint8_t index = S5_SLOT_COUNT;
     return guarded(

@@ -13,9 +13,6 @@
 namespace surel {
 namespace {
 
-constexpr int kMsgWrongSize = 104, kMsgWrongSizeCaption = 105, kMsgReadCaption = 108;
-constexpr int kMsgWriteCaption = 111, kMsgDeviceName = 116;
-
 tgensave checker_of(const session::tpribor_envir* environment) {
     const session::tpribor_envir& env = environment ? *environment : *session::environment_for(5);
     return tgensave(env.file_signature, env.default_extension, env.file_type_message);
@@ -109,7 +106,7 @@ uint8_t save_archive(uint8_t index, const uint8_t* name, uint8_t* out_name, int3
     set_out_name(out_name, {}, 0);
     if (ok)
         *ok = 0;
-    const std::size_t image_bytes = std::size_t(std::max(slot->block_count, 0)) * 36;
+    const std::size_t image_bytes = std::size_t(std::max(slot->block_count, 0)) * S5_BLOCK_SIZE;
     if (filling || !slot->has_data() || image_bytes == 0 || image_bytes > slot->data.size())
         return 1; // nothing to save: the slot holds no complete image
     const std::string given = name ? get_length_prefixed(name) : std::string();

@@ -18,8 +18,8 @@
 namespace surel::gensave {
 
 inline constexpr std::size_t kFileRecordSize = S5_BLOCK_SIZE; // one header, block or trailer record
-inline constexpr std::size_t kSignatureSize = 7;
-inline constexpr std::array<uint8_t, kSignatureSize> kArchiveSignature = {44, 155, 0, 19, 16, 90, 13};
+inline constexpr std::size_t kSignatureSize = S5_ARCHIVE_SIGNATURE_SIZE;
+inline constexpr std::array<uint8_t, kSignatureSize> kArchiveSignature = S5_ARCHIVE_SIGNATURE;
 inline constexpr std::size_t kTrailerRecords = S5_FILE_TRAILER_RECORDS;
 inline constexpr std::size_t kTrailerSize = kTrailerRecords * kFileRecordSize;
 inline constexpr std::size_t kDescriptionStored = 63; // longer descriptions are cut

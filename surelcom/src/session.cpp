@@ -1,4 +1,6 @@
 #include "session.h"
+
+#include "gensave_format.h"
 #include "export_guard.h"
 
 #include "surelcom.h"
@@ -93,10 +95,9 @@ void worker::stop_and_join() {
 }
 
 tcom_pribor_envir::tcom_pribor_envir() {
-    block_size = 36;
+    block_size = S5_BLOCK_SIZE;
     type_byte = 71;
-    const uint8_t signature[7] = {44, 155, 0, 19, 16, 90, 13};
-    std::copy(std::begin(signature), std::end(signature), file_signature);
+    std::copy(gensave::kArchiveSignature.begin(), gensave::kArchiveSignature.end(), file_signature);
     default_extension = ".ss5";
     std::copy(std::begin(com::kDeviceSpeedCodes), std::end(com::kDeviceSpeedCodes), device_speed_codes);
     file_type_message = 101;

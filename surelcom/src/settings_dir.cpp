@@ -1,8 +1,8 @@
 #include "settings_dir.h"
 
 #include "surel_files/input_file.h"
+#include "surel_files/settings_folder.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace surel {
@@ -19,14 +19,7 @@ std::string trim(const std::string& s) {
 
 } // namespace
 
-std::string settings_dir() {
-    if (const char* dir = std::getenv("SUREL_CONFIG_DIR"); dir && *dir)
-        return dir;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/surel";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/surel";
-}
+std::string settings_dir() { return files::settings_folder(); }
 
 std::string settings_file(const std::string& name) { return settings_dir() + "/" + name; }
 

@@ -28,7 +28,7 @@ public:
         switch (byte() % 4) {
         case 0: return int32_t(byte());
         case 1: return S5_MEMORY_UNIT_BLOCKS * (byte() % 6) + (byte() % 2) * S5_SERVICE_AREA_BLOCKS;
-        case 2: return S5_MAX_IMAGE_BLOCKS * S5_BLOCK_SIZE - 2 + byte() % 4;
+        case 2: return S5_MAX_FORCED_BYTES - 2 + byte() % 4;
         default: return int32();
         }
     }
@@ -47,7 +47,7 @@ int32_t silent(const char*, const char*, int32_t, int32_t, void*) { return S5_AN
 
 // The caller's image buffer: large enough for every last index the library accepts.
 std::vector<uint8_t>& image_buffer() {
-    static std::vector<uint8_t> buffer(std::size_t(S5_MAX_IMAGE_BLOCKS) * S5_BLOCK_SIZE);
+    static std::vector<uint8_t> buffer(std::size_t(S5_MAX_FORCED_BYTES));
     return buffer;
 }
 

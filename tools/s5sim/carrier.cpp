@@ -28,7 +28,7 @@ const option_registrar carrier_options({
 });
 
 constexpr int kIdlePollMs = 250;
-constexpr uint8_t kWake = 18, kWakeReady = 198, kDownload = 113;
+constexpr uint8_t kWake = 18, kWakeReady = 198, kDownload = surel::device::kCmdDownload;
 
 // One stored archive; its image is rendered when it is first downloaded.
 struct stored_archive {
@@ -38,7 +38,7 @@ struct stored_archive {
     std::vector<uint8_t> image;
 
     uint32_t pages() const {
-        const uint32_t blocks = origin.memory_code * 1024u + (origin.service_area ? 64 : 0);
+        const uint32_t blocks = origin.memory_code * uint32_t(S5_MEMORY_UNIT_BLOCKS) + (origin.service_area ? S5_SERVICE_AREA_BLOCKS : 0);
         return (blocks * 36 + syom::kPageBytes - 1) / syom::kPageBytes;
     }
     const std::vector<uint8_t>& blocks() {
