@@ -376,8 +376,9 @@ void close_port() {
         g_fd = -1;
         g_trace.event("close");
     }
+    const bool tracing = g_trace.on();
     g_trace.stop();
-    if (g_trace.failed())
+    if (tracing && g_trace.failed())
         g_trace_failed.store(true, std::memory_order_release);
 }
 

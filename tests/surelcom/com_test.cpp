@@ -218,3 +218,26 @@ TEST(ComTrace, IniSettingRecordsEveryByteAndPortEvent) {
         at = found;
     }
 }
+
+// A trace named as a pipe or a device is never opened for writing (a pipe
+// without a reader would block the exchange); the loss shows in s5_trace_complete.
+TEST(ComTrace, OnlyARegularFileTakesTheTrace) {
+    meter_on_pty meter;
+    const std::string fifo = meter.config.path() + "/trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {fifo, std::string("/dev/null"), meter.config.path()}) {
+        s5_set_trace_file(target.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        uint8_t ok = 0;
+        EXPECT_EQ(s5_get_type(&ok), 5) << target;
+        EXPECT_LT(ms_since(start), 2000) << target;
+        EXPECT_EQ(s5_trace_complete(), 0) << target;
+    }
+    const std::string file = meter.config.path() + "/line.log";
+    s5_set_trace_file(file.c_str());
+    uint8_t ok = 0;
+    EXPECT_EQ(s5_get_type(&ok), 5);
+    EXPECT_EQ(s5_trace_complete(), 1);
+    EXPECT_NE(read_all(file).find("-- close"), std::string::npos);
+    s5_set_trace_file(nullptr);
+}
