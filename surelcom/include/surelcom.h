@@ -13,6 +13,10 @@
  *  - Thread safety: status exports may be called from any thread while a worker
  *    runs; everything else is called from one thread at a time (the caller's).
  *
+ *  - No export throws or aborts: a failure inside the library (even running
+ *    out of memory) is reported through the message handler and the export
+ *    returns its failure value (start code 2, 0, or *ok 0).
+ *
  * Ordinals of the original export table are kept in the comment beside each
  * export for reference; binding is by name.
  */
@@ -73,6 +77,21 @@ enum s5_start_code { S5_START_OK = 0, S5_START_BUSY = 1, S5_START_NO_SLOT = 2, S
 /* Slot indexes run 0..100; the viewer uses 200 for "no slot held". */
 #define S5_SLOT_COUNT 101
 
+/* Image geometry. An image is made of 36-byte blocks: memory size code n
+ * (1..4) gives n x 1024 blocks of archive memory, followed by 64 blocks of
+ * service area when the meter has one. An archive file (".ss5") holds a
+ * 36-byte header record, the image and optionally a trailer of 32 records. */
+#define S5_BLOCK_SIZE 36
+#define S5_MEMORY_UNIT_BLOCKS 1024
+#define S5_SERVICE_AREA_BLOCKS 64
+#define S5_MAX_MEMORY_CODE 4
+#define S5_MAX_IMAGE_BLOCKS (S5_MAX_MEMORY_CODE * S5_MEMORY_UNIT_BLOCKS + S5_SERVICE_AREA_BLOCKS)
+#define S5_FILE_TRAILER_RECORDS 32
+/* The first bytes of the header record of every archive file. */
+#define S5_ARCHIVE_SIGNATURE_SIZE 7
+#define S5_ARCHIVE_SIGNATURE {44, 155, 0, 19, 16, 90, 13}
+#define S5_MAX_ARCHIVE_FILE_BYTES ((1 + S5_MAX_IMAGE_BLOCKS + S5_FILE_TRAILER_RECORDS) * S5_BLOCK_SIZE)
+
 /* Selects the port (0..5 = "COM1".."COM6", others "COM1") and the speed by its
  * key 115200/bit-s (192, 96, 48, 24, 12, 6, 3, 2, 1); an unknown key keeps the
  * previous speed. A port name maps to a device through "COMn=/dev/..." in
@@ -86,6 +105,22 @@ SUREL_API void s5_timeout(float factor);
 SUREL_API void s5_com_open(void);
 /* Closes the port. (59) */
 SUREL_API void s5_com_close(void);
+
+/* Outcome of the last open of the port (by s5_com_open, an exchange or the
+ * modem exports). Only a terminal is opened: a regular file, a pipe or any
+ * other device mapped as a port is refused before a byte is written, and the
+ * exchange then fails as on a missing port (usually link status 3). */
+enum s5_port_state {
+    S5_PORT_OPENED = 0,     /* the port opened */
+    S5_PORT_NOT_FOUND = 1,  /* no such device */
+    S5_PORT_NOT_SERIAL = 2, /* not a serial device (a file, a pipe, /dev/null ...) */
+    S5_PORT_BUSY = 3,       /* held by another program (or another download) */
+    S5_PORT_NO_ACCESS = 4,  /* permission denied */
+    S5_PORT_FAILED = 5      /* any other failure of the open */
+};
+/* Returns the s5_port_state of the last open and, when device is not NULL,
+ * copies the device path it used (length-prefixed, cut to device_max bytes). */
+SUREL_API uint8_t s5_port_state(uint8_t* device, int32_t device_max);
 
 /* Selects the language of the library's texts: 0 Russian, 1 English. (2) */
 SUREL_API void s5_change_language(uint8_t language);
@@ -116,6 +151,10 @@ SUREL_API void s5_free_data(uint8_t slot);
  * to the "trace=FILE" setting of surelcom.ini (off when absent). Takes effect
  * at the next open of the port. */
 SUREL_API void s5_set_trace_file(const char* path);
+/* 1 when every trace line since the last s5_set_trace_file reached the trace
+ * file; 0 when the file could not be opened (only a regular file is written)
+ * or a write failed (a full disk), so the trace is incomplete. */
+SUREL_API uint8_t s5_trace_complete(void);
 
 /* Maps the port (0..5 = "COM1".."COM6", others "COM1") to a device path for
  * this process; it wins over "COMn=" in surelcom.ini. NULL or "" removes the
@@ -135,7 +174,10 @@ SUREL_API int32_t s5_download_arc(uint8_t device_type, uint8_t* slot);
 /* Makes an image slot from bytes the caller assembled (e.g. Modbus frames):
  * copies image[0..last_index]; block_count 36-byte blocks, memory size code
  * 1..4, service-area flag 0/1. No busy check; status bytes other than
- * processed stay as they are. Returns 0, 2 or 3. (110) */
+ * processed stay as they are. Returns 0, 2 or 3; 2 also, with no slot taken,
+ * when block_count exceeds the largest image (S5_MAX_IMAGE_BLOCKS), last_index
+ * reaches S5_MAX_FORCED_BYTES, or the memory for the image cannot be had. (110) */
+#define S5_MAX_FORCED_BYTES (1 << 20)
 SUREL_API int32_t s5_force_archive_arr(uint8_t device_type, uint8_t* slot, const uint8_t* image,
                                        int32_t last_index, int32_t block_count,
                                        uint8_t memory_size_code, uint8_t service_area);
@@ -147,6 +189,11 @@ SUREL_API int32_t s5_force_archive_arr(uint8_t device_type, uint8_t* slot, const
  * slot (nothing written). */
 SUREL_API int32_t s5_image_bytes(uint8_t slot, uint8_t* buffer, int32_t buffer_size, int32_t* block_count,
                                  uint8_t* memory_size_code, uint8_t* service_area);
+
+/* 1 when block_count is the size of a whole image (S5_MEMORY_UNIT_BLOCKS x
+ * memory size code 1..4, plus S5_SERVICE_AREA_BLOCKS with a service area);
+ * then the code and the service-area flag are stored where not NULL. Else 0. */
+SUREL_API uint8_t s5_image_geometry(int32_t block_count, uint8_t* memory_size_code, uint8_t* service_area);
 
 /* ------------------------------------------ frame exchange, current values */
 

@@ -22,6 +22,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,8 +51,15 @@ line_trace g_trace;
 
 std::mutex g_trace_path_mutex;
 std::string g_trace_override;
+// Set when a trace line was lost since the trace file was last chosen.
+std::atomic<bool> g_trace_failed{false};
 
 std::atomic<bool> g_interrupted{false};
+
+// Outcome of the last open, read by the caller's thread after an exchange.
+std::atomic<open_result> g_open_result{open_result::opened};
+std::mutex g_open_device_mutex;
+std::string g_open_device;
 
 std::mutex g_device_map_mutex;
 std::map<std::string, std::string> g_device_map;
@@ -117,23 +125,88 @@ void apply_line_settings(int fd, uint32_t bps, bool rts_on) {
     tcflush(fd, TCIFLUSH);
 }
 
+open_result result_of_errno(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV: return open_result::not_found;
+    case EBUSY: return open_result::busy;
+    case EACCES:
+    case EPERM: return open_result::no_access;
+    default: return open_result::failed;
+    }
+}
+
+const char* open_result_text(open_result r) {
+    switch (r) {
+    case open_result::opened: return "opened";
+    case open_result::not_found: return "no such device";
+    case open_result::not_serial: return "not a serial device";
+    case open_result::busy: return "port in use";
+    case open_result::no_access: return "permission denied";
+    case open_result::failed: break;
+    }
+    return "cannot be opened";
+}
+
+// Opens the device of a port as a terminal. Anything else (an archive file,
+// /dev/null, a pipe) is refused before it is opened for writing, so a wrong
+// mapping never writes a byte into it.
+int open_terminal(const std::string& path, open_result& result, std::string& detail) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        result = result_of_errno(errno);
+        detail = std::strerror(errno);
+        return -1;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        result = open_result::not_serial;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result = result_of_errno(errno);
+        detail = std::strerror(errno);
+        return -1;
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        result = open_result::not_serial;
+        return -1;
+    }
+    // Exclusive access: the lock keeps out every other user (root too);
+    // TIOCEXCL refuses further opens of the terminal by other users.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        result = open_result::busy;
+        return -1;
+    }
+    result = open_result::opened;
+    return fd;
+}
+
 void open_port(uint32_t bps, const timeouts& t, bool rts_on) {
     close_port();
     g_timeouts = t;
     const std::string name = port_name();
     const std::string path = device_path(name);
-    if (const std::string tp = trace_path(); !tp.empty())
+    if (const std::string tp = trace_path(); !tp.empty()) {
         g_trace.start(tp);
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        g_trace.event("open " + name + " " + path + " failed: " + std::strerror(errno));
-        return;
+        if (g_trace.failed())
+            g_trace_failed.store(true, std::memory_order_release);
     }
-    // Exclusive access: the lock keeps out every other user (root too);
-    // TIOCEXCL refuses further opens of the terminal by other users.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        g_trace.event("open " + name + " " + path + " failed: port in use");
-        ::close(fd);
+    {
+        std::lock_guard lock(g_open_device_mutex);
+        g_open_device = path;
+    }
+    open_result result = open_result::failed;
+    std::string detail;
+    const int fd = open_terminal(path, result, detail);
+    g_open_result.store(result, std::memory_order_release);
+    if (fd < 0) {
+        g_trace.event("open " + name + " " + path + " failed: " + open_result_text(result) +
+                      (detail.empty() ? "" : " (" + detail + ")"));
         return;
     }
     ioctl(fd, TIOCEXCL);
@@ -303,10 +376,20 @@ void close_port() {
         g_fd = -1;
         g_trace.event("close");
     }
+    const bool tracing = g_trace.on();
     g_trace.stop();
+    if (tracing && g_trace.failed())
+        g_trace_failed.store(true, std::memory_order_release);
 }
 
 bool port_is_open() { return g_fd >= 0; }
+
+open_result last_open_result() { return g_open_result.load(std::memory_order_acquire); }
+
+std::string last_open_device() {
+    std::lock_guard lock(g_open_device_mutex);
+    return g_open_device;
+}
 
 bool write_byte(uint8_t b) { return write_bytes(&b, 1); }
 
@@ -357,6 +440,9 @@ void interrupt_io(bool on) {
 void set_trace_file(const std::string& path) {
     std::lock_guard lock(g_trace_path_mutex);
     g_trace_override = path;
+    g_trace_failed.store(false, std::memory_order_release);
 }
+
+bool trace_complete() { return !g_trace_failed.load(std::memory_order_acquire); }
 
 } // namespace surel::com

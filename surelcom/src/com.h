@@ -42,6 +42,13 @@ std::string device_path(const std::string& port_name);
 // An empty path removes the mapping. (Command-line tools use it.)
 void map_port_device(const std::string& port_name, const std::string& path);
 
+// Outcome of the last open of the port (s5_port_state). Only a terminal is
+// opened: a file, a pipe or another device is refused before a byte is written.
+enum class open_result : uint8_t { opened = 0, not_found = 1, not_serial = 2, busy = 3, no_access = 4, failed = 5 };
+open_result last_open_result();
+// Device path the last open used.
+std::string last_open_device();
+
 // Opens with link settings (RTS off, gap T ms, total 100 ms/byte + 1900 ms,
 // T = seconds * 1000 rounded). Failure is not reported here: the next write fails.
 void open_link_port(uint32_t bits_per_second, float seconds);
@@ -74,5 +81,7 @@ void interrupt_io(bool on);
 // Trace file for the line trace; overrides "trace=FILE" of surelcom.ini.
 // Empty restores the ini setting. Takes effect at the next open.
 void set_trace_file(const std::string& path);
+// False when a trace line was lost (file not opened, disk full) since the last set_trace_file.
+bool trace_complete();
 
 } // namespace surel::com

@@ -16,11 +16,15 @@ public:
     line_trace& operator=(const line_trace&) = delete;
     ~line_trace() { stop(); }
 
-    // Starts appending to path (no-op for an empty path or a file that cannot be opened).
+    // Starts appending to path (no-op for an empty path, a file that cannot be
+    // opened, and anything that is not a regular file).
     void start(const std::string& path);
     // Stops tracing and closes the file.
     void stop();
     bool on() const { return file_ != nullptr; }
+    // True once the file could not be opened or a line could not be written
+    // (a full disk): the trace is then incomplete. Cleared by the next start.
+    bool failed() const { return failed_; }
 
     // Records a port event line ("open ...", "close").
     void event(const std::string& text) {
@@ -39,6 +43,7 @@ private:
     void stamp();
 
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 } // namespace surel::com

@@ -1,6 +1,7 @@
 // The commutator scan: a depth-first walk of the commutator tree on a worker
 // thread that stores the path of every meter it meets.
 #include "commut.h"
+#include "export_guard.h"
 
 #include "com.h"
 #include "messages.h"
@@ -179,17 +180,19 @@ int scan_result_count() {
 using namespace surel;
 
 extern "C" SUREL_API void s5commut_scan(uint8_t port) {
-    auto& st = commut::state();
-    std::lock_guard lock(st.thread_mutex);
-    // The port belongs to a running exchange until it finishes.
-    if (status().finished.load(std::memory_order_acquire) == 0)
-        return;
-    st.thread.reset(); // the previous scan has finished; its thread only needs joining
-    com::set_port(port, commut::kScanSpeedKey);
-    st.results.clear();
-    status().break_flag.store(0, std::memory_order_release);
-    status().finished.store(0, std::memory_order_release);
-    st.thread = std::make_unique<commut::tcomscan_thread>(st.results, st.timeout.load());
+    surel::guarded_void("s5commut_scan", [&] {
+        auto& st = commut::state();
+        std::lock_guard lock(st.thread_mutex);
+        // The port belongs to a running exchange until it finishes.
+        if (status().finished.load(std::memory_order_acquire) == 0)
+            return;
+        st.thread.reset(); // the previous scan has finished; its thread only needs joining
+        com::set_port(port, commut::kScanSpeedKey);
+        st.results.clear();
+        status().break_flag.store(0, std::memory_order_release);
+        status().finished.store(0, std::memory_order_release);
+        st.thread = std::make_unique<commut::tcomscan_thread>(st.results, st.timeout.load());
+    });
 }
 
 extern "C" SUREL_API void s5commut_scantimeout(float seconds) {
@@ -200,17 +203,19 @@ extern "C" SUREL_API void s5commut_scantimeout(float seconds) {
 extern "C" SUREL_API int32_t s5commut_scancount(void) { return commut::scan_result_count(); }
 
 extern "C" SUREL_API void s5commut_scanres(commut_entry* results, int32_t last_index) {
-    if (!results)
-        return;
-    for (int32_t i = 0; i <= last_index; ++i) {
-        put_length_prefixed(results[i].name, "");
-        put_length_prefixed(results[i].path, "");
-    }
-    auto& places = commut::state().results;
-    std::lock_guard lock(places.mutex);
-    const int32_t last = std::min<int32_t>(last_index, commut::kResultPlaces - 1);
-    for (int32_t i = 0; i <= last; ++i) {
-        put_length_prefixed(results[i].name, places.places[static_cast<size_t>(i)]);
-        put_length_prefixed(results[i].path, places.places[static_cast<size_t>(i)]);
-    }
+    surel::guarded_void("s5commut_scanres", [&] {
+        if (!results)
+            return;
+        for (int32_t i = 0; i <= last_index; ++i) {
+            put_length_prefixed(results[i].name, "");
+            put_length_prefixed(results[i].path, "");
+        }
+        auto& places = commut::state().results;
+        std::lock_guard lock(places.mutex);
+        const int32_t last = std::min<int32_t>(last_index, commut::kResultPlaces - 1);
+        for (int32_t i = 0; i <= last; ++i) {
+            put_length_prefixed(results[i].name, places.places[static_cast<size_t>(i)]);
+            put_length_prefixed(results[i].path, places.places[static_cast<size_t>(i)]);
+        }
+    });
 }

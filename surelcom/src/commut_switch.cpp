@@ -1,5 +1,6 @@
 // Switching a stored path through the commutators, channel by channel.
 #include "commut.h"
+#include "export_guard.h"
 #include "commut_path.h"
 
 #include "com.h"
@@ -88,26 +89,30 @@ std::string child_path(const std::string& path, int channel) {
 using namespace surel;
 
 extern "C" SUREL_API void s5commut_setcommutation(const uint8_t* path) {
-    std::lock_guard lock(commut::g_path_mutex);
-    commut::g_stored_path = path ? get_length_prefixed(path) : std::string{};
+    surel::guarded_void("s5commut_setcommutation", [&] {
+        std::lock_guard lock(commut::g_path_mutex);
+        commut::g_stored_path = path ? get_length_prefixed(path) : std::string{};
+    });
 }
 
 extern "C" SUREL_API uint8_t s5commut_commutate(void) {
-    // The port belongs to a running exchange (a scan, a download) until it finishes.
-    if (status().finished.load(std::memory_order_acquire) == 0)
-        return 0;
-    std::string path;
-    {
-        std::lock_guard lock(commut::g_path_mutex);
-        path = commut::g_stored_path;
-    }
-    const auto parsed = commut::parse_path(path);
-    if (const auto* error = std::get_if<commut::path_error>(&parsed)) {
-        show_host_message(message_text(error->message_code) + error->part, "Error", S5_MSG_ERROR, S5_BTN_OK);
-        return 0;
-    }
-    for (int channel : std::get<std::vector<int>>(parsed))
-        if (!commut::switch_channel(channel))
+    return surel::guarded("s5commut_commutate", uint8_t(0), [&]() -> uint8_t {
+        // The port belongs to a running exchange (a scan, a download) until it finishes.
+        if (status().finished.load(std::memory_order_acquire) == 0)
             return 0;
-    return 1;
+        std::string path;
+        {
+            std::lock_guard lock(commut::g_path_mutex);
+            path = commut::g_stored_path;
+        }
+        const auto parsed = commut::parse_path(path);
+        if (const auto* error = std::get_if<commut::path_error>(&parsed)) {
+            show_host_message(message_text(error->message_code) + error->part, "Error", S5_MSG_ERROR, S5_BTN_OK);
+            return 0;
+        }
+        for (int channel : std::get<std::vector<int>>(parsed))
+            if (!commut::switch_channel(channel))
+                return 0;
+        return 1;
+    });
 }

@@ -1,6 +1,7 @@
 // Current-values exchange (tdownload_curvals_thread): a short parameter
 // message read at 2400 bit/s byte by byte, each byte echoed.
 #include "com.h"
+#include "export_guard.h"
 #include "curvals_decode.h"
 #include "session.h"
 #include "surelcom.h"
@@ -64,12 +65,14 @@ struct tdownload_curvals_thread {
 using namespace surel;
 
 extern "C" SUREL_API int32_t s5_download_curvals(uint8_t device_type, uint8_t* out_slot) {
-    uint8_t slot = 0;
-    const int32_t code = session::start_prologue(device_type, session::slot_kind::current_values,
-                                                 session::rules::download_curvals, slot);
-    if (code != 0)
-        return code;
-    *out_slot = slot;
-    session::start_worker(slot, [worker = tdownload_curvals_thread{slot}] { worker.run(); });
-    return 0;
+    return surel::guarded("s5_download_curvals", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
+        uint8_t slot = 0;
+        const int32_t code = session::start_prologue(device_type, session::slot_kind::current_values,
+                                                     session::rules::download_curvals, slot);
+        if (code != 0)
+            return code;
+        *out_slot = slot;
+        session::start_worker(slot, [worker = tdownload_curvals_thread{slot}] { worker.run(); });
+        return 0;
+    });
 }

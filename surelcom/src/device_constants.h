@@ -9,6 +9,10 @@
 
 namespace surel::device {
 
+// Command byte, sent after the speed switch, that starts the archive download
+// of the meter and the header transfer of the carrier.
+inline constexpr uint8_t kCmdDownload = 113;
+
 // Modbus register that unlocks writes (read request, function 3).
 inline constexpr uint16_t kRegWriteUnlock = 0xC35A;
 // Modbus register of the archive erase command (write request, function 16).

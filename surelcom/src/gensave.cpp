@@ -5,11 +5,6 @@
 #include "surelcom.h"
 
 namespace surel {
-namespace {
-// Codes of the library's message table used by the file checks.
-constexpr int kMsgFile = 106, kMsgNotFound = 107, kMsgReadCaption = 108, kMsgNotFileOf = 109;
-constexpr int kMsgNotArchive = 110, kMsgWriteCaption = 111, kMsgOverwrite = 112;
-} // namespace
 
 tgensave::tgensave(std::span<const uint8_t> signature, std::string extension, int type_message_code)
     : signature_(signature.begin(), signature.end()), extension_(std::move(extension)),

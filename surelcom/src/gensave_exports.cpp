@@ -1,6 +1,7 @@
 // The archive file exports: load an image file into a new slot, save a slot's
 // image, each optionally with the description trailer.
 #include "gensave.h"
+#include "export_guard.h"
 #include "host_message.h"
 #include "messages.h"
 #include "session.h"
@@ -11,9 +12,6 @@
 
 namespace surel {
 namespace {
-
-constexpr int kMsgWrongSize = 104, kMsgWrongSizeCaption = 105, kMsgReadCaption = 108;
-constexpr int kMsgWriteCaption = 111, kMsgDeviceName = 116;
 
 tgensave checker_of(const session::tpribor_envir* environment) {
     const session::tpribor_envir& env = environment ? *environment : *session::environment_for(5);
@@ -108,7 +106,7 @@ uint8_t save_archive(uint8_t index, const uint8_t* name, uint8_t* out_name, int3
     set_out_name(out_name, {}, 0);
     if (ok)
         *ok = 0;
-    const std::size_t image_bytes = std::size_t(std::max(slot->block_count, 0)) * 36;
+    const std::size_t image_bytes = std::size_t(std::max(slot->block_count, 0)) * S5_BLOCK_SIZE;
     if (filling || !slot->has_data() || image_bytes == 0 || image_bytes > slot->data.size())
         return 1; // nothing to save: the slot holds no complete image
     const std::string given = name ? get_length_prefixed(name) : std::string();
@@ -152,31 +150,51 @@ extern "C" {
 
 SUREL_API int32_t s5_load_arc(const uint8_t* name, uint8_t* out_name, int32_t out_name_max,
                               uint8_t* ok, uint8_t device_type, uint8_t* slot) {
-    return load_archive(name, out_name, out_name_max, ok, device_type, slot, nullptr);
+    return surel::guarded("s5_load_arc", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
+        return load_archive(name, out_name, out_name_max, ok, device_type, slot, nullptr);
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 SUREL_API int32_t s5_load_arc_adv(const uint8_t* name, uint8_t* description,
                                   int32_t description_max, uint8_t* first_value,
                                   uint8_t* second_value, uint8_t* out_name, int32_t out_name_max,
                                   uint8_t* ok, uint8_t device_type, uint8_t* slot) {
-    const trailer_outputs trailer{description, description_max, first_value, second_value};
-    return load_archive(name, out_name, out_name_max, ok, device_type, slot, &trailer);
+    return surel::guarded("s5_load_arc_adv", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
+        const trailer_outputs trailer{description, description_max, first_value, second_value};
+        return load_archive(name, out_name, out_name_max, ok, device_type, slot, &trailer);
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 SUREL_API uint8_t s5_save_arc(uint8_t slot, const uint8_t* name, uint8_t* out_name,
                               int32_t out_name_max, uint8_t* ok) {
-    return save_archive(slot, name, out_name, out_name_max, ok, nullptr);
+    return surel::guarded("s5_save_arc", uint8_t(0), [&]() -> uint8_t {
+        return save_archive(slot, name, out_name, out_name_max, ok, nullptr);
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 SUREL_API uint8_t s5_save_arc_adv(uint8_t slot, const uint8_t* name, const uint8_t* description,
                                   const uint8_t* first_value, const uint8_t* second_value,
                                   uint8_t* out_name, int32_t out_name_max, uint8_t* ok) {
-    const std::string text = description ? get_length_prefixed(description) : std::string();
-    const std::string_view stored = utf8_prefix(text, gensave::kDescriptionStored);
-    const std::vector<uint8_t> trailer = gensave::build_trailer(
-        {reinterpret_cast<const uint8_t*>(stored.data()), stored.size()}, value_of(first_value),
-        value_of(second_value));
-    return save_archive(slot, name, out_name, out_name_max, ok, &trailer);
+    return surel::guarded("s5_save_arc_adv", uint8_t(0), [&]() -> uint8_t {
+        const std::string text = description ? get_length_prefixed(description) : std::string();
+        const std::string_view stored = utf8_prefix(text, gensave::kDescriptionStored);
+        const std::vector<uint8_t> trailer = gensave::build_trailer(
+            {reinterpret_cast<const uint8_t*>(stored.data()), stored.size()}, value_of(first_value),
+            value_of(second_value));
+        return save_archive(slot, name, out_name, out_name_max, ok, &trailer);
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 } // extern "C"

@@ -3,6 +3,9 @@
 // that reads and writes them. No messages and no slots here.
 #pragma once
 
+#include "surel_files/file_error.h"
+#include "surelcom.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +17,10 @@
 
 namespace surel::gensave {
 
-inline constexpr std::size_t kFileRecordSize = 36; // one header, block or trailer record
-inline constexpr std::size_t kSignatureSize = 7;
-inline constexpr std::array<uint8_t, kSignatureSize> kArchiveSignature = {44, 155, 0, 19, 16, 90, 13};
-inline constexpr std::size_t kTrailerRecords = 32;
+inline constexpr std::size_t kFileRecordSize = S5_BLOCK_SIZE; // one header, block or trailer record
+inline constexpr std::size_t kSignatureSize = S5_ARCHIVE_SIGNATURE_SIZE;
+inline constexpr std::array<uint8_t, kSignatureSize> kArchiveSignature = S5_ARCHIVE_SIGNATURE;
+inline constexpr std::size_t kTrailerRecords = S5_FILE_TRAILER_RECORDS;
 inline constexpr std::size_t kTrailerSize = kTrailerRecords * kFileRecordSize;
 inline constexpr std::size_t kDescriptionStored = 63; // longer descriptions are cut
 inline constexpr std::size_t kDescriptionRead = 64;   // at most this many bytes come back
@@ -25,10 +28,7 @@ inline constexpr std::size_t kValueSize = 8;
 using value_bytes = std::array<uint8_t, kValueSize>;
 
 // A failure of the file system, carrying the system's text.
-class file_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using file_error = files::file_error;
 
 // The name with `extension` appended when it has no "." anywhere.
 std::string with_default_extension(const std::string& name, const std::string& extension);
@@ -63,7 +63,8 @@ trailer_contents parse_trailer(std::span<const uint8_t> trailer);
 enum class signature_state { missing, matches, differs };
 
 // Opens `path` and compares its first bytes with `signature`. A missing file is
-// `missing`; any other failure, and a file shorter than the signature, throw file_error.
+// `missing`; any other failure, anything but a regular file, and a file shorter
+// than the signature throw file_error.
 signature_state probe_signature(const std::string& path, std::span<const uint8_t> signature);
 
 // An archive file read whole: the class its size gave and the parts after the header.
@@ -73,12 +74,14 @@ struct archive_file {
     std::vector<uint8_t> trailer;   // kTrailerSize bytes when the file has a trailer
 };
 
-// Reads an archive file; throws file_error on a failure of the file system.
+// Reads an archive file; throws file_error on a failure of the file system and
+// for anything but a regular file. The size is classified before a byte is
+// read, so a file of no class (however large) is never read.
 archive_file read_archive_file(const std::string& path);
 
-// Writes header, image and trailer to a temporary file beside `path`, flushes
-// it to disk and renames it over `path`. Throws file_error (and leaves `path`
-// untouched) on any failure.
+// Writes header, image and trailer as every output is written (output_file.h):
+// a temporary file beside `path`, flushed and renamed over it. Throws
+// file_error (and leaves `path` untouched) on any failure.
 void write_archive_file(const std::string& path, std::span<const uint8_t> image,
                         std::span<const uint8_t> trailer);
 

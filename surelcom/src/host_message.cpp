@@ -1,4 +1,7 @@
 #include "host_message.h"
+#include "export_guard.h"
+
+#include "export_guard.h"
 
 #include "surelcom.h"
 
@@ -32,10 +35,21 @@ int32_t show_host_message(const std::string& text, const std::string& caption, i
     }
 }
 
+void report_export_failure(const char* export_name, const char* what) noexcept {
+    try {
+        show_host_message(std::string(export_name) + ": " + what, "Error", S5_MSG_ERROR, S5_BTN_OK);
+    } catch (...) {
+        // The report itself failed (no memory for the text): the failure value
+        // returned by the export is all that can be given.
+    }
+}
+
 } // namespace surel
 
 extern "C" SUREL_API void s5_set_message_handler(s5_message_handler handler, void* user) {
-    std::lock_guard lock(surel::g_mutex);
-    surel::g_handler = handler;
-    surel::g_user = user;
+    surel::guarded_void("s5_set_message_handler", [&] {
+        std::lock_guard lock(surel::g_mutex);
+        surel::g_handler = handler;
+        surel::g_user = user;
+    });
 }

@@ -1,5 +1,9 @@
 #include "lstring.h"
 
+#include "settings_dir.h"
+#include "surel_files/input_file.h"
+#include "surel_files/output_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -48,22 +52,6 @@ void create_parent_folder(const std::string& file_name) {
         fail(file_name, ec.value());
 }
 
-bool write_all(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 tlstring::tlstring(std::string file_name) : file_name_(std::move(file_name)) { reload(); }
@@ -86,22 +74,14 @@ void tlstring::remove_all(std::string_view name) {
 
 void tlstring::reload() {
     lines_.clear();
-    std::FILE* f = std::fopen(file_name_.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT)
-            return;
-        fail(file_name_, errno);
-    }
     std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    const bool failed = std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (failed)
-        fail(file_name_, err);
+    try {
+        text = files::read_file_text(file_name_, kMaxSettingsFileBytes);
+    } catch (const files::file_error& e) {
+        if (e.error_number() == ENOENT)
+            return;
+        throw std::runtime_error(e.what());
+    }
 
     size_t start = 0;
     while (start < text.size()) {
@@ -133,38 +113,16 @@ void tlstring::add(std::string_view name, std::string_view value) {
 
 void tlstring::save() const {
     // Through a symbolic link the file it points at is replaced, the link stays.
-    std::string target = file_name_;
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target = resolved.string();
-    }
-    create_parent_folder(target);
-
+    create_parent_folder(files::resolve_links(file_name_));
     std::string text;
     for (const std::string& line : lines_)
         text += line + "\n";
-
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        fail(target, errno);
-    struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        fail(target, err);
+    try {
+        files::atomic_output out(file_name_);
+        out.write(text);
+        out.commit();
+    } catch (const files::file_error& e) {
+        throw std::runtime_error(e.what());
     }
 }
 

@@ -11,8 +11,8 @@
 namespace surel {
 namespace {
 
-constexpr int kReadErrorMessage = 105;
-constexpr int kWriteErrorMessage = 111;
+constexpr int kReadErrorMessage = kMsgWrongSizeCaption; // "Error of read"
+constexpr int kWriteErrorMessage = kMsgWriteCaption;
 
 struct stores {
     std::mutex mutex;

@@ -1,6 +1,7 @@
 // Frame exchange on a direct line (texchange_netkadr_thread) and the copy of
 // its answer.
 #include "com.h"
+#include "export_guard.h"
 #include "netkadr_frame.h"
 #include "session.h"
 #include "sum255.h"
@@ -62,37 +63,41 @@ extern "C" {
 
 SUREL_API int32_t s5_exchange_netkadr(uint8_t device_type, uint8_t* out_slot, const uint8_t* payload, int32_t,
                                       uint8_t payload_length) {
-    uint8_t slot = 0;
-    const int32_t code = session::start_prologue(device_type, session::slot_kind::reply,
-                                                 session::rules::exchange_netkadr, slot);
-    if (code != 0)
-        return code;
-    *out_slot = slot;
-    if (!netkadr::payload_fits(payload_length)) {
-        // Nothing to send: the exchange ends at once as a failure, link status untouched.
-        session::end_failure(false);
+    return surel::guarded("s5_exchange_netkadr", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
+        uint8_t slot = 0;
+        const int32_t code = session::start_prologue(device_type, session::slot_kind::reply,
+                                                     session::rules::exchange_netkadr, slot);
+        if (code != 0)
+            return code;
+        *out_slot = slot;
+        if (!netkadr::payload_fits(payload_length)) {
+            // Nothing to send: the exchange ends at once as a failure, link status untouched.
+            session::end_failure(false);
+            return 0;
+        }
+        texchange_netkadr_thread worker{slot};
+        worker.frame_length = netkadr::build_request_frame(payload, payload_length, worker.frame.data());
+        session::start_worker(slot, [worker] { worker.run(); });
         return 0;
-    }
-    texchange_netkadr_thread worker{slot};
-    worker.frame_length = netkadr::build_request_frame(payload, payload_length, worker.frame.data());
-    session::start_worker(slot, [worker] { worker.run(); });
-    return 0;
+    });
 }
 
 SUREL_API uint8_t s5_get_netotvet(uint8_t slot, uint8_t* answer, int32_t, uint8_t* answer_length,
                                   uint8_t* is_answer) {
-    *is_answer = 0;
-    const session::result_slot* s = session::slot_of_kind(slot, session::slot_kind::reply);
-    if (!s || !s->has_data())
-        return 0;
-    const netkadr::Answer a = netkadr::read_answer(s->data.data(), s->data.size());
-    if (!a.present)
-        return 0;
-    *is_answer = a.is_answer ? 1 : 0;
-    if (a.length > 0)
-        std::memcpy(answer, a.bytes, a.length);
-    *answer_length = a.length;
-    return 1;
+    return surel::guarded("s5_get_netotvet", uint8_t(0), [&]() -> uint8_t {
+        *is_answer = 0;
+        const session::result_slot* s = session::slot_of_kind(slot, session::slot_kind::reply);
+        if (!s || !s->has_data())
+            return 0;
+        const netkadr::Answer a = netkadr::read_answer(s->data.data(), s->data.size());
+        if (!a.present)
+            return 0;
+        *is_answer = a.is_answer ? 1 : 0;
+        if (a.length > 0)
+            std::memcpy(answer, a.bytes, a.length);
+        *answer_length = a.length;
+        return 1;
+    });
 }
 
 } // extern "C"

@@ -1,5 +1,8 @@
 #include "session.h"
 
+#include "gensave_format.h"
+#include "export_guard.h"
+
 #include "surelcom.h"
 
 #include <array>
@@ -92,10 +95,9 @@ void worker::stop_and_join() {
 }
 
 tcom_pribor_envir::tcom_pribor_envir() {
-    block_size = 36;
+    block_size = S5_BLOCK_SIZE;
     type_byte = 71;
-    const uint8_t signature[7] = {44, 155, 0, 19, 16, 90, 13};
-    std::copy(std::begin(signature), std::end(signature), file_signature);
+    std::copy(gensave::kArchiveSignature.begin(), gensave::kArchiveSignature.end(), file_signature);
     default_extension = ".ss5";
     std::copy(std::begin(com::kDeviceSpeedCodes), std::end(com::kDeviceSpeedCodes), device_speed_codes);
     file_type_message = 101;
@@ -233,31 +235,40 @@ SUREL_API uint8_t s5_svaz_state(void) { return link_status(); }
 SUREL_API void s5_force_svaz_state(uint8_t code) { set_link_status(code); }
 SUREL_API void s5_break_obmen(void) { status().break_flag.store(1, std::memory_order_release); }
 SUREL_API void s5_fastload_mode(uint8_t on) { status().quiet.store(on, std::memory_order_release); }
-SUREL_API void s5_free_data(uint8_t slot) { session::free_slot(slot); }
+SUREL_API void s5_free_data(uint8_t slot) {
+    surel::guarded_void("s5_free_data", [&] {
+        session::free_slot(slot);
+    });
+}
 
 SUREL_API uint8_t s5_get_type(uint8_t* ok) {
-    uint8_t dummy = 0;
-    uint8_t& ok_out = ok ? *ok : dummy;
-    ok_out = 1;
-    const session::wake_reply w = session::wake_device();
-    uint8_t reply = 0;
-    const bool line_ok = (w == session::wake_reply::ready || w == session::wake_reply::no_flash) &&
-                         com::write_byte(0) && com::read_byte(reply) &&
-                         com::write_byte(static_cast<uint8_t>(reply + 1));
-    com::close_port();
-    if (!line_ok) {
-        ok_out = 0;
-        return 255;
-    }
-    switch (reply) {
-    case 24: return 0;
-    case 113: return 1;
-    case 23: return 2;
-    case 39: return 3;
-    case 55: return 4;
-    case 71: return 5;
-    default: return 255;
-    }
+    return surel::guarded("s5_get_type", uint8_t(255), [&]() -> uint8_t {
+        uint8_t dummy = 0;
+        uint8_t& ok_out = ok ? *ok : dummy;
+        ok_out = 1;
+        const session::wake_reply w = session::wake_device();
+        uint8_t reply = 0;
+        const bool line_ok = (w == session::wake_reply::ready || w == session::wake_reply::no_flash) &&
+                             com::write_byte(0) && com::read_byte(reply) &&
+                             com::write_byte(static_cast<uint8_t>(reply + 1));
+        com::close_port();
+        if (!line_ok) {
+            ok_out = 0;
+            return 255;
+        }
+        switch (reply) {
+        case 24: return 0;
+        case 113: return 1;
+        case 23: return 2;
+        case 39: return 3;
+        case 55: return 4;
+        case 71: return 5;
+        default: return 255;
+        }
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 } // extern "C"

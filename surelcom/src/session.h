@@ -35,6 +35,7 @@
 
 #include "com.h"
 #include "status.h"
+#include "surelcom.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,7 +50,7 @@ enum class slot_kind : uint8_t { image = 0, current_values = 1, reply = 3, free 
 
 // What the library knows of a served device type.
 struct tpribor_envir {
-    int32_t block_size = 36;    // bytes per image block and per archive-file record
+    int32_t block_size = S5_BLOCK_SIZE;    // bytes per image block and per archive-file record
     uint8_t type_byte = 0;      // first byte of every image block the device sends
     uint8_t file_signature[7] = {};
     const char* default_extension = "";

@@ -1,7 +1,9 @@
 #include "settings_dir.h"
 
-#include <cstdlib>
-#include <fstream>
+#include "surel_files/input_file.h"
+#include "surel_files/settings_folder.h"
+
+#include <sstream>
 
 namespace surel {
 namespace {
@@ -17,21 +19,19 @@ std::string trim(const std::string& s) {
 
 } // namespace
 
-std::string settings_dir() {
-    if (const char* dir = std::getenv("SUREL_CONFIG_DIR"); dir && *dir)
-        return dir;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/surel";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/surel";
-}
+std::string settings_dir() { return files::settings_folder(); }
 
 std::string settings_file(const std::string& name) { return settings_dir() + "/" + name; }
 
 std::string surelcom_ini_path() { return settings_file("surelcom.ini"); }
 
 std::optional<std::string> read_ini_value(const std::string& path, const std::string& name) {
-    std::ifstream in(path);
+    std::istringstream in;
+    try {
+        in.str(files::read_file_text(path, kMaxSettingsFileBytes));
+    } catch (const files::file_error&) {
+        return std::nullopt; // missing or unusable: as if the line were absent
+    }
     std::string line;
     while (std::getline(in, line)) {
         const auto eq = line.find('=');

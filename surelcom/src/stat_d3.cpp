@@ -183,7 +183,7 @@ void fill_archives(const image_view& image, const archive_descriptors& descripto
 
 uint32_t event_image_blocks(uint8_t memory_code) {
     if (memory_code >= 1 && memory_code <= 4)
-        return memory_code * 1024u + 64;
+        return memory_code * uint32_t(S5_MEMORY_UNIT_BLOCKS) + S5_SERVICE_AREA_BLOCKS;
     return 1088;
 }
 

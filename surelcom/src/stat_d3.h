@@ -11,7 +11,7 @@
 
 namespace surel::stat_d3 {
 
-inline constexpr std::size_t kBlockSize = 36;     // bytes of one image block
+inline constexpr std::size_t kBlockSize = S5_BLOCK_SIZE;     // bytes of one image block
 inline constexpr std::size_t kBlockDataSize = 32; // memory bytes carried by one block
 inline constexpr std::size_t kBlockDataOffset = 3;
 inline constexpr std::size_t kRecordSize = 8; // headers, interval and event records

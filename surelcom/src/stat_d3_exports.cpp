@@ -1,6 +1,7 @@
 // The s5statd3_* exports of the archive image: look the slot up, then decode
 // its bytes with the pure functions of stat_d3.
 #include "session.h"
+#include "export_guard.h"
 #include "stat_d3.h"
 #include "surelcom.h"
 
@@ -53,49 +54,59 @@ SUREL_API int32_t s5_image_bytes(uint8_t slot, uint8_t* buffer, int32_t buffer_s
 }
 
 SUREL_API uint8_t s5statd3_getparams(uint8_t slot, device_params* params, uint8_t* valid) {
-    auto image = meter_image(slot);
-    if (!image || !params || !valid)
-        return 0;
-    *valid = stat_d3::decode_params(*image, *params) ? 1 : 0;
-    return 1;
+    return surel::guarded("s5statd3_getparams", uint8_t(0), [&]() -> uint8_t {
+        auto image = meter_image(slot);
+        if (!image || !params || !valid)
+            return 0;
+        *valid = stat_d3::decode_params(*image, *params) ? 1 : 0;
+        return 1;
+    });
 }
 
 SUREL_API uint8_t s5statd3_getarc_serial(uint8_t slot, int32_t* serial, uint8_t* valid) {
-    if (serial)
-        *serial = -1;
-    auto image = meter_image(slot);
-    if (!image || !serial || !valid)
-        return 0;
-    *valid = stat_d3::decode_arc_serial(*image, *serial) ? 1 : 0;
-    return 1;
+    return surel::guarded("s5statd3_getarc_serial", uint8_t(0), [&]() -> uint8_t {
+        if (serial)
+            *serial = -1;
+        auto image = meter_image(slot);
+        if (!image || !serial || !valid)
+            return 0;
+        *valid = stat_d3::decode_arc_serial(*image, *serial) ? 1 : 0;
+        return 1;
+    });
 }
 
 SUREL_API uint8_t s5statd3_getarcdescr(uint8_t slot, uint8_t* memory_units,
                                        archive_descriptors* descriptors, uint8_t* valid) {
-    auto image = meter_image(slot);
-    if (!image || !memory_units || !descriptors || !valid)
-        return 0;
-    *valid = stat_d3::decode_descriptors(*image, *memory_units, *descriptors) ? 1 : 0;
-    return 1;
+    return surel::guarded("s5statd3_getarcdescr", uint8_t(0), [&]() -> uint8_t {
+        auto image = meter_image(slot);
+        if (!image || !memory_units || !descriptors || !valid)
+            return 0;
+        *valid = stat_d3::decode_descriptors(*image, *memory_units, *descriptors) ? 1 : 0;
+        return 1;
+    });
 }
 
 SUREL_API uint8_t s5statd3_fillarc(uint8_t slot, const archive_descriptors* descriptors,
                                    month_block* months, day_block* days, hour_block* hours) {
-    auto image = meter_image(slot);
-    if (!image || !descriptors)
-        return 0;
-    stat_d3::fill_archives(*image, *descriptors, months, days, hours);
-    return 1;
+    return surel::guarded("s5statd3_fillarc", uint8_t(0), [&]() -> uint8_t {
+        auto image = meter_image(slot);
+        if (!image || !descriptors)
+            return 0;
+        stat_d3::fill_archives(*image, *descriptors, months, days, hours);
+        return 1;
+    });
 }
 
 SUREL_API uint8_t s5statd3_getarcrec_nest(uint8_t slot, uint16_t index, uint8_t* position,
                                           uint8_t* record, int32_t /*record_size*/, uint8_t* valid) {
-    auto image = meter_image(slot);
-    if (!image || !position || !record || !valid)
-        return 0;
-    *position = stat_d3::event_position(*image);
-    *valid = stat_d3::read_event(*image, index, record) ? 1 : 0;
-    return 1;
+    return surel::guarded("s5statd3_getarcrec_nest", uint8_t(0), [&]() -> uint8_t {
+        auto image = meter_image(slot);
+        if (!image || !position || !record || !valid)
+            return 0;
+        *position = stat_d3::event_position(*image);
+        *valid = stat_d3::read_event(*image, index, record) ? 1 : 0;
+        return 1;
+    });
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 // Archive carrier commands: header, directory entry, clear. Synchronous in
 // the caller's thread; each ends like an exchange.
 #include "com.h"
+#include "export_guard.h"
 #include "device_constants.h"
 #include "messages.h"
 #include "session.h"
@@ -88,49 +89,69 @@ using namespace surel;
 extern "C" {
 
 SUREL_API void s5_syom_gethead(uint8_t* archive_count, int32_t* free_bytes, uint8_t* ok) {
-    get_head(archive_count, free_bytes, nullptr, ok);
+    surel::guarded_void("s5_syom_gethead", [&] {
+        get_head(archive_count, free_bytes, nullptr, ok);
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 SUREL_API void s5_syom_gethead2(uint8_t* archive_count, int32_t* free_bytes, uint8_t* header0, uint8_t* ok) {
-    get_head(archive_count, free_bytes, header0, ok);
+    surel::guarded_void("s5_syom_gethead2", [&] {
+        get_head(archive_count, free_bytes, header0, ok);
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 SUREL_API void s5_syom_getdirentry(uint8_t index, carrier_entry* entry, uint8_t* ok) {
-    *ok = 0;
-    if (!open_command(syom::kCmdEntry, syom::kAckEntry))
-        return;
-    set_link_status(link_setting_speed);
-    if (!com::write_byte(index))
-        return session::end_failure(link_speed_error);
-    std::array<uint8_t, syom::kEntrySize> bytes{};
-    for (uint8_t& b : bytes) {
-        if (!com::read_byte(b) || !com::write_byte(b))
+    surel::guarded_void("s5_syom_getdirentry", [&] {
+        *ok = 0;
+        if (!open_command(syom::kCmdEntry, syom::kAckEntry))
+            return;
+        set_link_status(link_setting_speed);
+        if (!com::write_byte(index))
+            return session::end_failure(link_speed_error);
+        std::array<uint8_t, syom::kEntrySize> bytes{};
+        for (uint8_t& b : bytes) {
+            if (!com::read_byte(b) || !com::write_byte(b))
+                return session::end_failure(link_receive_error);
+        }
+        if (!syom::entry_ok(bytes.data(), index))
             return session::end_failure(link_receive_error);
-    }
-    if (!syom::entry_ok(bytes.data(), index))
-        return session::end_failure(link_receive_error);
-    session::end_success();
-    *ok = 1;
-    const syom::Entry e = syom::decode_entry(bytes.data());
-    entry->index = e.index;
-    entry->type_code = e.type_code;
-    entry->first_value = e.first_value;
-    entry->device_number = e.device_number;
-    entry->time_of_day = e.time_of_day;
-    entry->day = e.day;
-    entry->month = e.month;
-    put_length_prefixed(entry->type_name, message_text(syom::type_message_code(e.type_code)));
+        session::end_success();
+        *ok = 1;
+        const syom::Entry e = syom::decode_entry(bytes.data());
+        entry->index = e.index;
+        entry->type_code = e.type_code;
+        entry->first_value = e.first_value;
+        entry->device_number = e.device_number;
+        entry->time_of_day = e.time_of_day;
+        entry->day = e.day;
+        entry->month = e.month;
+        put_length_prefixed(entry->type_name, message_text(syom::type_message_code(e.type_code)));
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 SUREL_API void s5_syom_format(uint8_t* ok) {
-    *ok = 0;
-    if (!open_command(syom::kCmdClear, syom::kAckClear))
-        return;
-    if (!confirm_step(device::kCarrierClearConfirm1, device::kCarrierClearAnswer1) ||
-        !confirm_step(device::kCarrierClearConfirm2, device::kCarrierClearAnswer2))
-        return;
-    session::end_success();
-    *ok = 1;
+    surel::guarded_void("s5_syom_format", [&] {
+        *ok = 0;
+        if (!open_command(syom::kCmdClear, syom::kAckClear))
+            return;
+        if (!confirm_step(device::kCarrierClearConfirm1, device::kCarrierClearAnswer1) ||
+            !confirm_step(device::kCarrierClearConfirm2, device::kCarrierClearAnswer2))
+            return;
+        session::end_success();
+        *ok = 1;
+    }, [&] {
+        if (ok)
+            *ok = 0;
+    });
 }
 
 } // extern "C"

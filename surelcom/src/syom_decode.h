@@ -2,6 +2,8 @@
 // bytes as received.
 #pragma once
 
+#include "device_constants.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,7 +18,7 @@ inline constexpr uint8_t kTypeMeterV3 = 71; // the only type the viewer loads
 inline constexpr uint8_t kCmdHeader = 19, kAckHeader = 199;
 inline constexpr uint8_t kCmdEntry = 20, kAckEntry = 200;
 inline constexpr uint8_t kCmdClear = 21, kAckClear = 201;
-inline constexpr uint8_t kCmdSend = 113; // after the speed switch: send the header
+inline constexpr uint8_t kCmdSend = device::kCmdDownload; // after the speed switch: send the header
 
 // Pages of 256 bytes for a memory size code 0..4; 0 for codes above 4.
 int32_t memory_pages(uint8_t size_code);

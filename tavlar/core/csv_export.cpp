@@ -38,8 +38,8 @@ std::vector<std::string> table_csv_lines(const report_table& table, archive_kind
         const table_row& r = table.rows[i];
         std::string line = iso_minute_text(r.time) + ",";
         if (r.flags != 255) { // the row has a reading
-            line += fixed_point_text(r.v, 3) + "," + fixed_point_text(r.dv, 3) + "," +
-                    fixed_point_text(r.dv * per_hour, 3);
+            line += fixed_decimals_text(r.v, 3) + "," + fixed_decimals_text(r.dv, 3) + "," +
+                    fixed_decimals_text(r.dv * per_hour, 3);
         } else {
             line += ",,";
         }

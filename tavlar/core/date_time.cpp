@@ -1,5 +1,7 @@
 #include "date_time.h"
 
+#include "number_text.h"
+
 #include <cmath>
 
 namespace tavlar {
@@ -30,11 +32,6 @@ void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
     day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
-}
-
-std::string two_digits(int v) {
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
 }
 
 } // namespace

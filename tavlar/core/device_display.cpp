@@ -5,11 +5,6 @@
 #include <cmath>
 
 namespace tavlar {
-namespace {
-
-std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
-} // namespace
 
 device_display device_display_values(const device_params& p, const text_source& texts) {
     device_display d;

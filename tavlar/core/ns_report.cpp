@@ -1,5 +1,7 @@
 #include "ns_report.h"
 
+#include "number_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,6 @@ namespace {
 constexpr double marker_tolerance = 0.001; // days
 constexpr double open_interval_days = 1'000'000.0;
 
-std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 // Date and time of an event as the table writes it.
 std::string event_time_text(double t, const std::string& date_pattern) {

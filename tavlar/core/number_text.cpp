@@ -11,13 +11,11 @@ namespace {
 
 constexpr int max_significant = 10;
 
-} // namespace
-
-std::string fixed_point_text(double x, int decimals) {
+// x with exactly n decimals (at most 10 significant digits).
+std::string fixed_text(double x, int n) {
     if (std::isnan(x)) return "NAN";
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
     const double ax = std::fabs(x);
-    const int n = (ax > 0 && ax <= 0.001) ? 5 : std::max(decimals, 0);
 
     // 17 significant digits identify the double; the decimal rounding below then
     // works on that expansion, once, at the earlier of the two limits.
@@ -61,6 +59,20 @@ std::string fixed_point_text(double x, int decimals) {
         for (int p = -1; p >= -n; --p) out += digit_at(p);
     }
     return out;
+}
+
+} // namespace
+
+std::string fixed_point_text(double x, int decimals) {
+    const double ax = std::fabs(x);
+    return fixed_text(x, (ax > 0 && ax <= 0.001) ? 5 : std::max(decimals, 0));
+}
+
+std::string fixed_decimals_text(double x, int decimals) { return fixed_text(x, std::max(decimals, 0)); }
+
+std::string two_digits(int v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
 }
 
 } // namespace tavlar

@@ -8,8 +8,6 @@
 namespace tavlar {
 namespace {
 
-std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
 class table_builder {
 public:
     table_builder(const tarchive_g3& archive, const table_request& request)

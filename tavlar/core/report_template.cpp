@@ -3,6 +3,8 @@
 #include "number_text.h"
 #include "text_codec.h"
 
+#include "surel_files/input_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -34,7 +36,6 @@ block_kind keyword(std::string_view s) {
     return block_kind::none;
 }
 
-std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 std::string date_text(int day, int month, int year) {
     return std::to_string(day) + "." + two_digits(month) + "." + std::to_string(year);
@@ -298,16 +299,19 @@ prepared_template report_template::prepare(template_mode mode, const template_co
 
 template_load_result load_template_file(const std::string& path) {
     template_load_result result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    try {
+        // A template is text of at most 500 lines; a pipe, a device or a huge
+        // file is refused at once instead of hanging or filling the memory.
+        bytes = surel::files::read_file_text(path, template_max_bytes);
+    } catch (const surel::files::file_error& e) {
+        if (e.error_number() == EFBIG) {
+            result.error = template_load_error::too_large;
+            result.loaded = report_template();
+            return result;
+        }
         result.error = template_load_error::cannot_open;
-        result.detail = std::strerror(errno);
-        return result;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        result.error = template_load_error::cannot_open;
-        result.detail = std::strerror(errno);
+        result.detail = e.error_number() == EINVAL ? "not a regular file" : std::strerror(e.error_number());
         return result;
     }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3); // editors' byte-order mark

@@ -66,6 +66,9 @@ struct prepared_template {
 // Limits of templates: lines and values are cut to this many characters.
 constexpr std::size_t template_line_chars = 255;
 constexpr std::size_t template_max_lines = 499;
+// Largest template file read: every line at its longest in 4-byte characters,
+// with room for line ends. A larger file is refused unread.
+constexpr std::size_t template_max_bytes = (template_max_lines + 1) * (template_line_chars * 4 + 2);
 constexpr std::size_t template_max_variables = 501;
 
 // The lines of the built-in standard template.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -19,12 +20,15 @@ struct program_result {
 };
 
 // Runs `program` with `args`; its output goes through files in `dir`.
+// `in_child` runs in the child before the program starts (limits, signals).
 inline program_result run_program(const std::string& program, const std::vector<std::string>& args,
-                                  const std::filesystem::path& dir) {
+                                  const std::filesystem::path& dir,
+                                  const std::function<void()>& in_child = {}) {
     const auto out = dir / "program_stdout.txt", err = dir / "program_stderr.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
+        if (in_child) in_child();
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace surel;
@@ -113,13 +115,75 @@ TEST(ComRead, ReadUptoOnASilentLineReturnsZeroBytes) {
     com::close_port();
 }
 
-TEST(ComOpen, MissingDeviceAndBusyPortFailTheFirstWrite) {
+// What a port may be mapped to: only a terminal opens. Each other target is
+// refused before a byte is written, stays byte-identical, and the download
+// ends as on a missing port with the reason kept for s5_port_state.
+struct port_target_case {
+    const char* name;
+    std::string (*make)(const std::string& dir); // returns the path to map
+    uint8_t expected_state;
+};
+
+std::string file_with(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const port_target_case kPortTargets[] = {
+    {"ArchiveFile", [](const std::string& d) { return file_with(d + "/v.ss5", std::string(36, '\x2c')); },
+     S5_PORT_NOT_SERIAL},
+    {"EmptyFile", [](const std::string& d) { return file_with(d + "/empty", ""); }, S5_PORT_NOT_SERIAL},
+    {"DevNull", [](const std::string&) { return std::string("/dev/null"); }, S5_PORT_NOT_SERIAL},
+    {"DevUrandom", [](const std::string&) { return std::string("/dev/urandom"); }, S5_PORT_NOT_SERIAL},
+    {"Fifo",
+     [](const std::string& d) {
+         const std::string p = d + "/fifo";
+         ::mkfifo(p.c_str(), 0600);
+         return p;
+     },
+     S5_PORT_NOT_SERIAL},
+    {"Directory", [](const std::string& d) { return d; }, S5_PORT_NOT_SERIAL},
+    {"Missing", [](const std::string& d) { return d + "/no-such-device"; }, S5_PORT_NOT_FOUND},
+};
+
+class ComPortTargets : public ::testing::TestWithParam<port_target_case> {};
+
+TEST_P(ComPortTargets, RefusedBeforeAByteIsWritten) {
     scoped_config_dir config;
-    config.map_port(1, config.path() + "/no-such-device");
+    const std::string target = GetParam().make(config.path());
+    struct stat before {};
+    const bool regular = ::stat(target.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    const std::string old = regular ? read_all(target) : std::string();
+    config.map_port(1, target);
     s5_set_port(0, 48);
-    com::open_link_port(2400, 2.0f);
-    EXPECT_FALSE(com::write_byte(18));
-    com::close_port();
+    s5_timeout(0.2f);
+    uint8_t slot = 200;
+    ASSERT_EQ(s5_download_arc(S5_DEVICE_METER, &slot), S5_START_OK);
+    ASSERT_TRUE(surel::test::wait_finished(5000));
+    EXPECT_EQ(s5_comwork_ok(), 0);
+    EXPECT_EQ(s5_svaz_state(), S5_LINK_CONNECTION_ERROR);
+    uint8_t device[256] = {};
+    EXPECT_EQ(s5_port_state(device, 255), GetParam().expected_state);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(device + 1), device[0]), target);
+    s5_free_data(slot);
+    if (regular) {
+        EXPECT_EQ(read_all(target), old) << "the file must stay byte-identical";
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    s5_timeout(2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotATerminal, ComPortTargets, ::testing::ValuesIn(kPortTargets),
+                         [](const ::testing::TestParamInfo<port_target_case>& i) { return std::string(i.param.name); });
+
+TEST(ComOpen, BusyPortIsReportedAsBusy) {
 
     meter_on_pty meter;
     const int other = ::open(meter.sim.pty_path().c_str(), O_RDWR | O_NOCTTY);
@@ -127,10 +191,12 @@ TEST(ComOpen, MissingDeviceAndBusyPortFailTheFirstWrite) {
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     com::open_link_port(2400, 2.0f);
     EXPECT_FALSE(com::write_byte(18)) << "a port held by another user must not open";
+    EXPECT_EQ(s5_port_state(nullptr, 0), S5_PORT_BUSY);
     com::close_port();
     ::close(other);
     com::open_link_port(2400, 2.0f);
     EXPECT_TRUE(com::write_byte(18)) << "the port opens again once released";
+    EXPECT_EQ(s5_port_state(nullptr, 0), S5_PORT_OPENED);
     com::close_port();
 }
 
@@ -151,4 +217,27 @@ TEST(ComTrace, IniSettingRecordsEveryByteAndPortEvent) {
         ASSERT_NE(found, std::string::npos) << expected << " missing from:\n" << log;
         at = found;
     }
+}
+
+// A trace named as a pipe or a device is never opened for writing (a pipe
+// without a reader would block the exchange); the loss shows in s5_trace_complete.
+TEST(ComTrace, OnlyARegularFileTakesTheTrace) {
+    meter_on_pty meter;
+    const std::string fifo = meter.config.path() + "/trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {fifo, std::string("/dev/null"), meter.config.path()}) {
+        s5_set_trace_file(target.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        uint8_t ok = 0;
+        EXPECT_EQ(s5_get_type(&ok), 5) << target;
+        EXPECT_LT(ms_since(start), 2000) << target;
+        EXPECT_EQ(s5_trace_complete(), 0) << target;
+    }
+    const std::string file = meter.config.path() + "/line.log";
+    s5_set_trace_file(file.c_str());
+    uint8_t ok = 0;
+    EXPECT_EQ(s5_get_type(&ok), 5);
+    EXPECT_EQ(s5_trace_complete(), 1);
+    EXPECT_NE(read_all(file).find("-- close"), std::string::npos);
+    s5_set_trace_file(nullptr);
 }

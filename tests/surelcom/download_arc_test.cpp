@@ -231,3 +231,39 @@ TEST(DownloadSpeedSwitch, SwitchTo2400StillSendsItsCodeAndReopens) {
         at = found;
     }
 }
+
+// A caller's claim of an image larger than any meter holds is refused before
+// anything is allocated (it used to abort the host with bad_alloc); claims up
+// to the largest image, with a longer copied buffer, still make a slot.
+TEST(ForceArchiveArr, ClaimsBeyondTheLargestImageAreRefusedWithNoSlotTaken) {
+    std::vector<uint8_t> image(200001, 0);
+    struct claim {
+        int32_t last_index, block_count;
+        int32_t expected;
+    };
+    const claim claims[] = {
+        {100, 0x7fffffff, S5_START_NO_SLOT},
+        {100, S5_MAX_IMAGE_BLOCKS + 1, S5_START_NO_SLOT},
+        {0x7fffffff, 1024, S5_START_NO_SLOT},
+        {200000, S5_MAX_IMAGE_BLOCKS, S5_START_OK},
+        {100, -5, S5_START_OK},
+    };
+    for (const claim& c : claims) {
+        uint8_t slot = 200;
+        EXPECT_EQ(s5_force_archive_arr(S5_DEVICE_METER, &slot, image.data(), c.last_index, c.block_count, 4, 1),
+                  c.expected)
+            << c.last_index << ", " << c.block_count;
+        if (c.expected == S5_START_OK)
+            s5_free_data(slot);
+        else
+            EXPECT_EQ(slot, 200) << "no slot handed out";
+    }
+    // Nothing was left taken: all 101 slots are still free.
+    std::vector<uint8_t> slots;
+    uint8_t slot = 200;
+    while (s5_force_archive_arr(S5_DEVICE_METER, &slot, image.data(), 35, 1, 1, 0) == S5_START_OK)
+        slots.push_back(slot);
+    EXPECT_EQ(slots.size(), size_t(S5_SLOT_COUNT));
+    for (uint8_t s : slots)
+        s5_free_data(s);
+}

@@ -143,7 +143,7 @@ TEST_F(GensaveFormat, SignatureProbe) {
     EXPECT_THROW(probe_signature(path("short"), kArchiveSignature), file_error);
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     EXPECT_THROW(probe_signature(path("pipe"), kArchiveSignature), file_error) << "no wait for a writer";
-    EXPECT_FALSE(read_archive_file(path("pipe")).size);
+    EXPECT_THROW(read_archive_file(path("pipe")), file_error) << "only a regular file is read";
     try {
         probe_signature(path("folder"), kArchiveSignature);
         FAIL() << "reading a folder must fail";

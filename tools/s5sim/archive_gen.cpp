@@ -219,7 +219,9 @@ void put_le(std::vector<uint8_t>& out, uint64_t value, int bytes) {
         out.push_back(uint8_t(value >> (8 * i)));
 }
 
-uint32_t event_area_blocks(uint8_t memory_code) { return memory_code * 1024u + 64; }
+uint32_t event_area_blocks(uint8_t memory_code) {
+    return memory_code * uint32_t(S5_MEMORY_UNIT_BLOCKS) + S5_SERVICE_AREA_BLOCKS;
+}
 
 } // namespace
 
@@ -386,7 +388,7 @@ image_builder::image_builder(uint8_t memory_code, bool service_area)
 }
 
 uint32_t image_builder::block_count() const {
-    return memory_code_ * 1024u + (service_area_ ? 64 : 0);
+    return memory_code_ * uint32_t(S5_MEMORY_UNIT_BLOCKS) + (service_area_ ? S5_SERVICE_AREA_BLOCKS : 0);
 }
 
 void image_builder::put(uint32_t address, std::span<const uint8_t> bytes) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include "surelcom.h"
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,7 +14,7 @@
 
 namespace s5sim {
 
-inline constexpr std::size_t kBlockSize = 36;
+inline constexpr std::size_t kBlockSize = S5_BLOCK_SIZE;
 inline constexpr std::size_t kBlockData = 32;
 inline constexpr uint8_t kMeterTypeByte = 71;
 inline constexpr int kEventSlots = 247;

@@ -3,6 +3,7 @@
 // answers the ordinary archive download with that stored archive.
 #include "archive_gen.h"
 #include "device_constants.h"
+#include "surelcom.h"
 #include "line.h"
 #include "meter_protocol.h"
 #include "sum255.h"
@@ -28,7 +29,7 @@ const option_registrar carrier_options({
 });
 
 constexpr int kIdlePollMs = 250;
-constexpr uint8_t kWake = 18, kWakeReady = 198, kDownload = 113;
+constexpr uint8_t kWake = 18, kWakeReady = 198, kDownload = surel::device::kCmdDownload;
 
 // One stored archive; its image is rendered when it is first downloaded.
 struct stored_archive {
@@ -38,8 +39,8 @@ struct stored_archive {
     std::vector<uint8_t> image;
 
     uint32_t pages() const {
-        const uint32_t blocks = origin.memory_code * 1024u + (origin.service_area ? 64 : 0);
-        return (blocks * 36 + syom::kPageBytes - 1) / syom::kPageBytes;
+        const uint32_t blocks = origin.memory_code * uint32_t(S5_MEMORY_UNIT_BLOCKS) + (origin.service_area ? S5_SERVICE_AREA_BLOCKS : 0);
+        return (blocks * S5_BLOCK_SIZE + syom::kPageBytes - 1) / syom::kPageBytes;
     }
     const std::vector<uint8_t>& blocks() {
         if (image.empty()) {
@@ -53,7 +54,7 @@ struct stored_archive {
 private:
     // Archives of other devices keep their own type byte in every block.
     void retype() {
-        for (size_t at = 0; at + 36 <= image.size(); at += 36) {
+        for (size_t at = 0; at + S5_BLOCK_SIZE <= image.size(); at += S5_BLOCK_SIZE) {
             image[at] = type;
             image[at + 35] = surel::sum255_check_byte(&image[at], 35);
         }
@@ -212,8 +213,8 @@ private:
         if (!take_speed() || !line_.read_byte(command, kReplyWaitMs) || command != kDownload)
             return log("download: no speed code or download command");
         const std::vector<uint8_t>& image = archives_[selected_].blocks();
-        for (size_t at = 0; at + 36 <= image.size(); at += 36) {
-            line_.write(&image[at], 36);
+        for (size_t at = 0; at + S5_BLOCK_SIZE <= image.size(); at += S5_BLOCK_SIZE) {
+            line_.write(&image[at], S5_BLOCK_SIZE);
             uint8_t ack = 0;
             if (!line_.read_byte(ack, kReplyWaitMs) || ack != image[at + 35])
                 return log("download: acknowledgement missing or wrong");

@@ -1,5 +1,7 @@
 #include "image_source.h"
 
+#include "gensave_format.h"
+
 #include "archive_gen.h"
 
 #include <cstring>
@@ -22,28 +24,19 @@ const option_registrar image_options({
     {"serial", "N", "archive serial number", "10000"},
 });
 
-constexpr uint8_t kSignature[7] = {44, 155, 0, 19, 16, 90, 13};
-
 } // namespace
 
 std::vector<uint8_t> load_archive_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 7 || std::memcmp(bytes.data(), kSignature, 7) != 0)
-        throw std::runtime_error(path + " is not an archive file");
-    const size_t records = bytes.size() / 36;
-    for (size_t i = 1; i <= 4; ++i) {
-        const size_t base = 1024 * i;
-        for (size_t extra : {size_t(1), size_t(33), size_t(65), size_t(97)}) {
-            if (records == base + extra) {
-                const size_t blocks = base + (extra >= 65 ? 64 : 0);
-                return std::vector<uint8_t>(bytes.begin() + 36, bytes.begin() + 36 + long(blocks * 36));
-            }
-        }
+    // The library's reader: the same signature, size classes and input checks.
+    switch (surel::gensave::probe_signature(path, surel::gensave::kArchiveSignature)) {
+    case surel::gensave::signature_state::missing: throw std::runtime_error("cannot open " + path);
+    case surel::gensave::signature_state::differs: throw std::runtime_error(path + " is not an archive file");
+    case surel::gensave::signature_state::matches: break;
     }
-    throw std::runtime_error(path + ": size does not match any archive memory");
+    surel::gensave::archive_file file = surel::gensave::read_archive_file(path);
+    if (!file.size)
+        throw std::runtime_error(path + ": size does not match any archive memory");
+    return std::move(file.image);
 }
 
 std::vector<uint8_t> meter_image(const options& opts) {

@@ -2,6 +2,8 @@
 // only after the host echoed the previous block's check byte. A wrong echo
 // stops the meter, as a real one would.
 #include "image_source.h"
+#include "device_constants.h"
+#include "surelcom.h"
 #include "line.h"
 #include "meter_protocol.h"
 #include "network.h"
@@ -18,7 +20,7 @@ const option_registrar download_options({
     {"header-service-byte", "N", "service byte sent in block 0 (raw, 0 or 255 valid)", ""},
 });
 
-constexpr size_t kBlock = 36;
+constexpr size_t kBlock = S5_BLOCK_SIZE;
 
 void reseal(uint8_t* block) { block[35] = surel::sum255_check_byte(block, 35); }
 
@@ -65,7 +67,7 @@ void serve_download(meter_context& ctx) {
     ctx.log("download complete");
 }
 
-const meter_handler_registrar download_handler(meter_handler_registrar::when::command, 113, serve_download);
+const meter_handler_registrar download_handler(meter_handler_registrar::when::command, surel::device::kCmdDownload, serve_download);
 
 } // namespace
 } // namespace s5sim

@@ -1,4 +1,5 @@
 #include "network_meter.h"
+#include "surelcom.h"
 
 #include "device_constants.h"
 #include "modbus_request.h"
@@ -12,7 +13,7 @@ namespace {
 namespace mb = surel::modbus;
 namespace dev = surel::device;
 
-constexpr size_t kBlock = 36;
+constexpr size_t kBlock = S5_BLOCK_SIZE;
 constexpr size_t kBlockData = 32;
 constexpr uint32_t kArchiveStart = 256;    // first memory address of the archives
 constexpr uint32_t kDescriptorAddress = 128;

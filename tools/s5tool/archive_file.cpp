@@ -1,6 +1,7 @@
 #include "archive_file.h"
 
 #include "lib_text.h"
+#include "surel_files/input_file.h"
 #include "surelcom.h"
 
 #include <cstdio>
@@ -53,9 +54,23 @@ bool save_archive(uint8_t slot, const std::string& path) {
         return false;
     if (s5_save_arc(slot, name, out_name, 255, &ok) != 1 || !ok)
         return false;
-    std::printf("archive file written to %s\n",
-                archive_file_name(path).c_str());
+    std::printf("archive file written to %s\n", archive_file_name(path).c_str());
     return true;
+}
+
+std::string archive_file_name(const std::string& path) {
+    return surel::gensave::with_default_extension(path, ".ss5");
+}
+
+bool is_archive_file(const std::string& path) {
+    try {
+        surel::files::input_file in(path, S5_MAX_ARCHIVE_FILE_BYTES);
+        const uint8_t signature[] = S5_ARCHIVE_SIGNATURE;
+        uint8_t head[sizeof signature] = {};
+        return in.read_up_to(head, sizeof head) == sizeof head && std::memcmp(head, signature, sizeof head) == 0;
+    } catch (const surel::files::file_error&) {
+        return false;
+    }
 }
 
 bool load_archive(const std::string& path, uint8_t& slot) {

@@ -15,6 +15,12 @@ void install_message_printer(bool overwrite);
 // message) when it was not written.
 bool save_archive(uint8_t slot, const std::string& path);
 
+// The name an archive file is saved under: ".ss5" added to a name without any dot.
+std::string archive_file_name(const std::string& path);
+
+// True when an existing file starts with the archive file signature.
+bool is_archive_file(const std::string& path);
+
 // Loads an archive file into a new slot; false (after the library's message)
 // when it could not be loaded. The slot is released on failure.
 bool load_archive(const std::string& path, uint8_t& slot);

@@ -1,5 +1,6 @@
 // s5tool at: sends one text command to a modem and prints what came back.
 #include "line_options.h"
+#include "port_problem.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -50,7 +51,10 @@ int run_at(const std::vector<std::string>& in) {
     s5_modem_send_atcommand(buffer, answer, sizeof answer, &ok);
     s5_modem_closeport();
     if (!ok) {
-        std::fprintf(stderr, "s5tool at: the command could not be sent (is the port there?)\n");
+        if (const std::string problem = port_problem("COM" + std::to_string(line.port_index + 1)); !problem.empty())
+            std::fprintf(stderr, "s5tool at: %s\n", problem.c_str());
+        else
+            std::fprintf(stderr, "s5tool at: the command could not be sent\n");
         return 1;
     }
     const std::string text(reinterpret_cast<const char*>(answer + 1), answer[0]);

@@ -25,7 +25,8 @@ int run_csv(const std::vector<std::string>& in) {
     if (table.truncated)
         std::fprintf(stderr, "s5tool csv: the period holds more than %zu rows; the table stops there\n",
                      tavlar::max_table_rows);
-    emit_lines(tavlar::table_csv_lines(table, r.kind, setup->archive.archive.mass_units(r.kind)), output);
+    emit_lines(tavlar::table_csv_lines(table, r.kind, setup->archive.archive.mass_units(r.kind)), output,
+               setup->overwrite);
     return 0;
 }
 

@@ -34,6 +34,16 @@ std::string volume_text(int32_t counter, uint8_t scale) {
 
 const char* units_text(uint8_t units) { return units & 4 ? "t" : "m3"; }
 
+// A date the meter's clock can hold: the stored bytes passed their check but
+// may still say month 25 or hour 45 after a fault; such a date is no date.
+bool possible_date(int year, int month, int day, int hour) {
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= (month == 2 && !leap ? 28 : kDays[month - 1]);
+}
+
 void print_parameters(uint8_t slot) {
     device_params p{};
     uint8_t valid = 0;
@@ -47,7 +57,7 @@ void print_parameters(uint8_t slot) {
     std::printf("  total volume:   %s m3 (counter %d, scale %u)\n",
                 volume_text(counter, p.volume_scale).c_str(), counter, p.volume_scale);
     std::printf("  operating time: %.1f h\n", p.operating_time / 3600.0);
-    if (p.day >= 1 && p.day <= 31 && p.month >= 1 && p.month <= 12 && p.time_of_day >= 0) {
+    if (possible_date(p.year, p.month, p.day, 0) && p.time_of_day >= 0) {
         const int minutes = int(p.time_of_day * 1440 + 0.5);
         std::printf("  date and time:  %02u.%02u.%04u %02d:%02d\n", p.day, p.month, p.year,
                     minutes / 60, minutes % 60);
@@ -85,10 +95,15 @@ std::string date_text(const period_date& d, int fields) {
 void print_periods(const char* name, const char* unit, uint16_t count,
                    std::vector<period_date> dates, int fields) {
     std::printf("%-15s %u of %u %s valid", name, unsigned(dates.size()), unsigned(count), unit);
-    if (!dates.empty()) {
-        const auto [first, last] = std::minmax_element(dates.begin(), dates.end());
+    const auto impossible = std::partition(dates.begin(), dates.end(), [](const period_date& d) {
+        return possible_date(d.year, d.month, d.day, d.hour);
+    });
+    if (impossible != dates.begin()) {
+        const auto [first, last] = std::minmax_element(dates.begin(), impossible);
         std::printf(", %s .. %s", date_text(*first, fields).c_str(), date_text(*last, fields).c_str());
     }
+    if (impossible != dates.end())
+        std::printf(" (%u with an invalid date)", unsigned(dates.end() - impossible));
     std::printf("\n");
 }
 

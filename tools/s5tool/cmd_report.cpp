@@ -3,13 +3,14 @@
 #include "cmd_report.h"
 
 #include "archive_file.h"
+#include "output_target.h"
+#include "surel_files/input_file.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
 #include <clocale>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <langinfo.h>
 #include <stdexcept>
 
@@ -54,17 +55,16 @@ double now_instant() {
 // downloaded (raw 36-byte blocks) handed to the library as it is.
 uint8_t load_slot(const std::string& path) {
     uint8_t slot = 200;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const uint64_t blocks = bytes.size() / 36;
-    const bool raw = !bytes.empty() && bytes.size() % 36 == 0 && blocks <= 0xFFFFFFFFu &&
-                     (blocks / 1024 >= 1 && blocks / 1024 <= 4 && (blocks % 1024 == 0 || blocks % 1024 == 64)) &&
-                     path.size() > 4 && path.substr(path.size() - 4) != ".ss5";
+    // No archive file or image is larger; anything else is refused unread.
+    surel::files::input_file in(path, S5_MAX_ARCHIVE_FILE_BYTES);
+    const std::vector<uint8_t> bytes = in.read_all();
+    const auto blocks = static_cast<int32_t>(bytes.size() / S5_BLOCK_SIZE);
+    uint8_t memory_code = 0, service_area = 0;
+    const bool raw = bytes.size() % S5_BLOCK_SIZE == 0 && !path.ends_with(".ss5") &&
+                     s5_image_geometry(blocks, &memory_code, &service_area);
     if (raw) {
-        const auto n = static_cast<int32_t>(blocks);
-        if (s5_force_archive_arr(S5_DEVICE_METER, &slot, bytes.data(), n * 36 - 1, n,
-                                 static_cast<uint8_t>(n / 1024), n % 1024 == 64 ? 1 : 0) != S5_START_OK)
+        if (s5_force_archive_arr(S5_DEVICE_METER, &slot, bytes.data(), blocks * S5_BLOCK_SIZE - 1, blocks,
+                                 memory_code, service_area) != S5_START_OK)
             throw std::runtime_error("the library has no free slot for the image");
         return slot;
     }
@@ -81,7 +81,7 @@ int run_report(const std::vector<std::string>& in) {
     if (report.table.truncated)
         std::fprintf(stderr, "s5tool report: the period holds more than %zu rows; the table stops there\n",
                      tavlar::max_table_rows);
-    emit_lines(report.lines, output);
+    emit_lines(report.lines, output, setup->overwrite);
     return 0;
 }
 
@@ -122,7 +122,7 @@ int run_events(const std::vector<std::string>& in) {
         throw usage_error("--total takes abnormal, power-off or none");
     }
     const auto setup = read_report_setup(args);
-    emit_lines(tavlar::make_ns_report(setup->archive, setup->request, options).lines, output);
+    emit_lines(tavlar::make_ns_report(setup->archive, setup->request, options).lines, output, setup->overwrite);
     return 0;
 }
 
@@ -155,7 +155,8 @@ const char* const report_options_usage =
     "  --lang ru|en        language of the report's texts (default ru)\n"
     "  --date-format FMT   date pattern with d, dd, M, MM, yy, yyyy (default: the locale's)\n"
     "  --description TEXT  device description for #descript\n"
-    "  -o OUT              write to OUT instead of standard output\n";
+    "  -o OUT              write to OUT instead of standard output\n"
+    "  --overwrite         let -o replace an existing file\n";
 
 std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) {
     auto setup = std::make_unique<report_setup>();
@@ -167,6 +168,7 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
     take_option(args, "lang", lang);
     const bool has_format = take_option(args, "date-format", date_format);
     take_option(args, "description", description);
+    setup->overwrite = take_flag(args, "overwrite");
     if (args.size() != 1) throw usage_error("give one archive file");
     if (lang != "ru" && lang != "en") throw usage_error("--lang takes ru or en");
     const auto language = lang == "en" ? tavlar::language::english : tavlar::language::russian;
@@ -178,6 +180,8 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
     r.description = description;
     const double from_instant = has_from ? instant_of(from, "--from", 0, 0) : 0;
     const double to_instant = has_to ? instant_of(to, "--to", 23, 59) : 0;
+    if (has_from && has_to && from_instant > to_instant)
+        throw usage_error("--from " + from + " is later than --to " + to);
 
     if (!tmpl.empty()) {
         tavlar::template_load_result t = tavlar::load_template_file(tmpl);
@@ -205,14 +209,16 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
     return setup;
 }
 
-void emit_lines(const std::vector<std::string>& lines, const std::string& path) {
+void emit_lines(const std::vector<std::string>& lines, const std::string& path, bool overwrite) {
     if (path.empty()) {
-        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+        // Written as bytes: a zero byte in a template line is text like any other.
+        for (const std::string& line : lines) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+        }
         return;
     }
-    std::string error;
-    if (!tavlar::write_text_file(path, lines, error))
-        throw std::runtime_error("cannot write " + path + ": " + error);
+    write_output_lines(path, lines, overwrite);
 }
 
 } // namespace s5tool

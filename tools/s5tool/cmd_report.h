@@ -19,6 +19,7 @@ struct report_setup {
     std::unique_ptr<tavlar::builtin_texts> texts;
     tavlar::language lang = tavlar::language::russian;
     tavlar::report_request request;
+    bool overwrite = false; // --overwrite: -o may replace an existing file
 };
 
 // Takes FILE and the common options out of args and reads the archive; throws
@@ -29,7 +30,8 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args);
 // Common options, for the usage texts.
 extern const char* const report_options_usage;
 
-// Writes lines to standard output or, with a path, to that file.
-void emit_lines(const std::vector<std::string>& lines, const std::string& path);
+// Writes lines to standard output or, with a path, to that file (an existing
+// file only with overwrite).
+void emit_lines(const std::vector<std::string>& lines, const std::string& path, bool overwrite);
 
 } // namespace s5tool

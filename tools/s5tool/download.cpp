@@ -4,7 +4,10 @@
 #include "core_texts.h"
 #include "downloads.h"
 #include "speed_table.h"
+#include "output_target.h"
+#include "port_problem.h"
 #include "subcommand.h"
+#include "surel_files/settings_folder.h"
 #include "surelcom.h"
 
 #include <algorithm>
@@ -13,7 +16,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <thread>
 #include <unistd.h>
 
@@ -100,6 +106,30 @@ void print_summary(uint8_t slot, const slot_image& s, double seconds, uint32_t b
     }
 }
 
+// The image of a download whose outputs failed at the end, kept in the
+// settings folder so the download need not be repeated.
+void keep_for_recovery(uint8_t slot, std::span<const uint8_t> image) {
+    const std::string folder = surel::files::settings_folder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = folder + "/recovered-" + stamp + "-" + std::to_string(::getpid());
+    if (save_archive(slot, base + ".ss5")) {
+        std::fprintf(stderr, "s5tool download: the image is kept in %s.ss5\n", base.c_str());
+        return;
+    }
+    try {
+        surel::files::write_file_atomically(base + ".bin", image);
+        std::fprintf(stderr, "s5tool download: the image is kept in %s.bin\n", base.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "s5tool download: the image could not be kept either: %s\n", e.what());
+    }
+}
+
 int run_download(const std::vector<std::string>& in) {
     std::vector<std::string> args = in;
     std::string port = "COM1", device, speed = "57600", timeout = "2.0", trace, raw, output, lang = "en";
@@ -135,11 +165,26 @@ int run_download(const std::vector<std::string>& in) {
         throw usage_error("--timeout takes seconds, e.g. 2.0");
     }
 
+    // Every output is checked before the download starts: a download of
+    // minutes is never thrown away for a target that cannot be written.
+    const std::string archive = output.empty() ? std::string() : archive_file_name(output);
+    check_distinct_outputs({raw, archive, trace});
+    if (!raw.empty())
+        check_output(raw, overwrite);
+    if (!archive.empty()) {
+        check_output(archive, overwrite);
+        if (std::filesystem::exists(archive) && !is_archive_file(archive))
+            throw std::runtime_error(archive + " exists and is not an archive file (it is never replaced)");
+    }
+    std::optional<deferred_output> trace_file;
+    if (!trace.empty())
+        trace_file.emplace(trace, overwrite);
+
     s5_timeout(factor);
     if (!device.empty())
         s5_map_port_device(state.port_index, device.c_str());
-    if (!trace.empty())
-        s5_set_trace_file(trace.c_str());
+    if (trace_file)
+        s5_set_trace_file(trace_file->temporary_path().c_str());
     s5_change_language(uint8_t(l == 0 ? 0 : 1));
     install_message_printer(overwrite);
 
@@ -172,28 +217,52 @@ int run_download(const std::vector<std::string>& in) {
         const tavlar::builtin_texts texts(l == 0 ? tavlar::language::russian : tavlar::language::english);
         std::fprintf(stderr, "s5tool download: %s\n", report.message->first_box(texts).c_str());
     }
+    int status = 0;
+    if (trace_file) {
+        const bool complete = s5_trace_complete() == 1;
+        s5_set_trace_file(nullptr);
+        try {
+            if (!complete)
+                throw std::runtime_error("cannot write " + trace + ": a part of the trace was lost");
+            trace_file->commit();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "s5tool download: %s (no trace kept)\n", e.what());
+            status = 1;
+        }
+    }
     const bool network = net_address >= 0;
     const uint8_t link = network ? report.link_state : tavlar::acquire::library_link_state();
     const uint8_t slot = state.archive_slot;
     const bool ok = report.phase == tavlar::acquire::job_phase::succeeded;
+    if (const std::string problem = ok ? std::string() : port_problem("COM" + std::to_string(state.port_index + 1));
+        !problem.empty()) {
+        std::fprintf(stderr, "s5tool download: %s\n", problem.c_str());
+        tavlar::acquire::release_archive(state);
+        return 1;
+    }
     std::printf("%s (link status %d)\n", state_text(ok && network ? 10 : link, l).c_str(),
                 ok && network ? 10 : link);
-    int status = ok ? 0 : 1;
+    if (!ok)
+        status = 1;
     if (ok) {
         const slot_image s = image_of(slot);
         print_summary(slot, s, seconds, uint32_t(tavlar::acquire::speed_bits(state.speed_index)));
+        bool kept = true;
         if (!raw.empty()) {
-            std::ofstream out(raw, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
-            if (!out) {
-                std::fprintf(stderr, "s5tool download: cannot write %s\n", raw.c_str());
-                status = 1;
-            } else {
+            try {
+                write_output(raw, s.bytes, overwrite);
                 std::printf("raw image written to %s\n", raw.c_str());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "s5tool download: %s\n", e.what());
+                kept = false;
             }
         }
         if (!output.empty() && !save_archive(slot, output))
+            kept = false;
+        if (!kept) {
+            keep_for_recovery(slot, s.bytes);
             status = 1;
+        }
     }
     tavlar::acquire::release_archive(state);
     return status;
@@ -211,10 +280,13 @@ const subcommand_registrar download_command({
     "  --timeout S     time-out factor in seconds (default 2.0)\n"
     "  --address N     network download over RS-485 from the meter at address N (0..99, 0 = any)\n"
     "  --carrier-entry K  the archive carrier serves its stored archive K first\n"
-    "  --trace FILE    append every byte on the line to FILE\n"
+    "  --trace FILE    write every byte on the line to FILE\n"
     "  --raw FILE      write the image bytes as received\n"
     "  -o FILE         save the image as an archive file (\".ss5\" added when the name has no dot)\n"
-    "  --overwrite     replace an existing archive file (other files are never replaced)\n"
+    "  --overwrite     replace existing output files (an existing file under -o only when it\n"
+    "                  is an archive file)\n"
+    "The outputs are checked before the download starts; when one still fails at the\n"
+    "end, the image is kept in a file of the settings folder and its path printed.\n"
     "Exit status 0 only when the whole image arrived (and was written).",
     run_download,
 });

@@ -1,8 +1,12 @@
 // s5tool: command-line front end of the device-link library.
 #include "subcommand.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace s5tool {
 namespace {
@@ -24,6 +28,32 @@ void print_commands(std::FILE* out) {
     for (const auto& c : registry())
         std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
     std::fputs("  help       show the arguments of a command: s5tool help COMMAND\n", out);
+}
+
+// A closed standard stream would hand its number to the next file opened, and
+// the output meant for the terminal would land in that file. Each closed one
+// is held by /dev/null opened read-only, so writing to it fails visibly.
+void hold_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (held >= 0 && held != fd) {
+                ::dup2(held, fd);
+                ::close(held);
+            }
+        }
+    }
+}
+
+// Output that did not reach standard output (a full disk, a closed stream)
+// is an error, not a success.
+int checked_stdout(const std::string& name, int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "s5tool %s: cannot write to standard output: %s\n", name.c_str(),
+                     std::strerror(errno));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 } // namespace
@@ -66,6 +96,7 @@ bool take_flag(std::vector<std::string>& args, const std::string& name) {
 
 int main(int argc, char** argv) {
     using namespace s5tool;
+    hold_closed_standard_streams();
     if (argc < 2) {
         print_commands(stderr);
         return 2;
@@ -76,11 +107,11 @@ int main(int argc, char** argv) {
         if (!args.empty()) {
             if (const subcommand* c = find(args[0])) {
                 std::printf("usage: s5tool %s\n", c->usage.c_str());
-                return 0;
+                return checked_stdout(name, 0);
             }
         }
         print_commands(stdout);
-        return 0;
+        return checked_stdout(name, 0);
     }
     const subcommand* cmd = find(name);
     if (!cmd) {
@@ -89,7 +120,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return cmd->run(args);
+        return checked_stdout(name, cmd->run(args));
     } catch (const usage_error& e) {
         std::fprintf(stderr, "s5tool %s: %s\nusage: s5tool %s\n", name.c_str(), e.what(), cmd->usage.c_str());
         return 2;

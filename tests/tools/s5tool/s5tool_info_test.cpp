@@ -177,11 +177,13 @@ TEST_F(S5toolInfo, DownloadSavesAnArchiveFileAndKeepsAnExistingOne) {
     ASSERT_EQ(bytes.size(), (image.size() / 36 + 1) * 36);
     EXPECT_EQ(std::memcmp(bytes.data() + 36, image.data(), image.size()), 0);
 
-    // A second download does not replace the file unless asked to.
+    // A second download does not replace the file unless asked to, and is
+    // refused before it starts.
     const auto before = fs::last_write_time(target + ".ss5");
     r = run_s5tool({"download", "--device", sim.pty_path(), "--quiet", "-o", target}, dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "not overwritten (use --overwrite)")) << r.err;
+    EXPECT_TRUE(contains(r.err, "exists (use --overwrite to replace it)")) << r.err;
+    EXPECT_FALSE(contains(r.out, "Task is executed")) << r.out;
     EXPECT_EQ(fs::last_write_time(target + ".ss5"), before);
     r = run_s5tool({"download", "--device", sim.pty_path(), "--quiet", "--overwrite", "-o", target},
                    dir);

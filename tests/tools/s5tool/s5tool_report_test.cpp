@@ -161,7 +161,7 @@ TEST_F(S5toolReport, WritesCsvAndRefusesBadInput) {
         {{"report", file, "--kind", "week"}, 2, "--kind takes minute, hour or day"},
         {{"report", file, "--from", "2008-02-30T00:00"}, 2, "no such date"},
         {{"report", file, "--from", "yesterday"}, 2, "--from takes YYYY-MM-DDTHH:MM"},
-        {{"report", (dir / "missing.ss5").string()}, 1, "cannot open"},
+        {{"report", (dir / "missing.ss5").string()}, 1, "No such file or directory"},
         {{"report", file, "--template", (dir / "missing.s5t").string()}, 1, "cannot read the template"},
         {{"events", file, "--hide", "noise"}, 2, "--hide takes"},
         {{"report"}, 2, "give one archive file"},

@@ -1,0 +1,65 @@
+#include "output_target.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace s5tool {
+
+void check_output(const std::string& path, bool overwrite) {
+    const surel::files::target_check check = surel::files::check_output_target(path);
+    if (!check.problem.empty())
+        throw std::runtime_error("cannot write " + check.problem);
+    if (check.exists && !overwrite)
+        throw std::runtime_error(path + " exists (use --overwrite to replace it)");
+}
+
+void check_distinct_outputs(const std::vector<std::string>& paths) {
+    std::vector<std::filesystem::path> seen;
+    for (const std::string& p : paths) {
+        if (p.empty())
+            continue;
+        std::error_code ec;
+        std::filesystem::path full = std::filesystem::weakly_canonical(surel::files::resolve_links(p), ec);
+        if (ec)
+            full = p;
+        for (const auto& other : seen)
+            if (other == full)
+                throw std::runtime_error("two outputs name the same file: " + p);
+        seen.push_back(full);
+    }
+}
+
+void write_output(const std::string& path, std::span<const uint8_t> bytes, bool overwrite) {
+    check_output(path, overwrite);
+    try {
+        surel::files::write_file_atomically(path, bytes);
+    } catch (const surel::files::file_error& e) {
+        throw std::runtime_error(std::string("cannot write ") + e.what());
+    }
+}
+
+void write_output_lines(const std::string& path, const std::vector<std::string>& lines, bool overwrite) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    write_output(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, overwrite);
+}
+
+deferred_output::deferred_output(const std::string& path, bool overwrite) {
+    check_output(path, overwrite);
+    try {
+        out_ = std::make_unique<surel::files::atomic_output>(path);
+    } catch (const surel::files::file_error& e) {
+        throw std::runtime_error(std::string("cannot write ") + e.what());
+    }
+}
+
+void deferred_output::commit() {
+    try {
+        out_->commit();
+    } catch (const surel::files::file_error& e) {
+        throw std::runtime_error(std::string("cannot write ") + e.what());
+    }
+}
+
+} // namespace s5tool

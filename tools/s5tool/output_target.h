@@ -1,0 +1,42 @@
+// How s5tool writes its output files (-o, --raw, --trace): checked before the
+// work starts, written through a temporary file beside the target and renamed
+// over it, so a failure keeps the old file and leaves no partial one. An
+// existing file is replaced only with --overwrite.
+#pragma once
+
+#include "surel_files/output_file.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace s5tool {
+
+// Throws std::runtime_error with the reason when `path` cannot be written:
+// missing or read-only folder, name too long, not a regular file, or an
+// existing file without `overwrite`.
+void check_output(const std::string& path, bool overwrite);
+
+// Throws std::runtime_error when two outputs name the same file.
+void check_distinct_outputs(const std::vector<std::string>& paths);
+
+// check_output, then writes bytes (or lines, each ended by "\n").
+void write_output(const std::string& path, std::span<const uint8_t> bytes, bool overwrite);
+void write_output_lines(const std::string& path, const std::vector<std::string>& lines, bool overwrite);
+
+// A file the library writes by name (the line trace): created empty beside
+// the target at once, put in place by commit().
+class deferred_output {
+public:
+    deferred_output(const std::string& path, bool overwrite);
+    const std::string& temporary_path() const { return out_->temporary_path(); }
+    // Throws std::runtime_error; the old file stays on failure.
+    void commit();
+
+private:
+    std::unique_ptr<surel::files::atomic_output> out_;
+};
+
+} // namespace s5tool
