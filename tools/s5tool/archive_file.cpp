@@ -58,10 +58,6 @@ bool save_archive(uint8_t slot, const std::string& path) {
     return true;
 }
 
-std::string archive_file_name(const std::string& path) {
-    return surel::gensave::with_default_extension(path, ".ss5");
-}
-
 bool is_archive_file(const std::string& path) {
     try {
         surel::files::input_file in(path, S5_MAX_ARCHIVE_FILE_BYTES);

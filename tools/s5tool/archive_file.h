@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include "lib_text.h"
+
 #include <string>
 
 namespace s5tool {
@@ -14,9 +16,6 @@ void install_message_printer(bool overwrite);
 // Saves the image of a slot as an archive file; false (after the library's
 // message) when it was not written.
 bool save_archive(uint8_t slot, const std::string& path);
-
-// The name an archive file is saved under: ".ss5" added to a name without any dot.
-std::string archive_file_name(const std::string& path);
 
 // True when an existing file starts with the archive file signature.
 bool is_archive_file(const std::string& path);

@@ -107,7 +107,7 @@ TEST_F(S5toolXls, FailuresKeepTheOlderFile) {
         {{archive(), "-o", older, "--day", "2008-02-30"}, 2, "--day takes YYYY-MM-DD"},
         {{archive(), "-o", older, "--report", "week"}, 2, "--report takes period, month or day"},
         {{archive()}, 2, "give the workbook to write with -o OUT"},
-        {{file("missing.ss5"), "-o", older}, 1, "cannot open"},
+        {{file("missing.ss5"), "-o", older}, 1, "missing.ss5: No such file or directory"},
         {{archive(), "-o", file("no/such/folder/report.xls")}, 1, "Cannot create"},
         {{archive(), "-o", file("no/such/folder/report.xlsx")}, 1, "Cannot create"},
     };
