@@ -38,10 +38,6 @@ loaded_archive load_archive(std::uint8_t slot) {
     valid = 0;
     if (s5statd3_getarc_serial(slot, &serial, &valid) && valid) out.serial = serial;
 
-    // An image without a service area has no event ring: nothing to read, nothing wrong.
-    std::uint8_t service_area = 1;
-    if (s5_image_bytes(slot, nullptr, 0, nullptr, nullptr, &service_area) > 0 && service_area == 0)
-        return out;
     const events_result events = read_events([slot](std::uint16_t index) {
         event_record_read r;
         std::uint8_t position = 255, ok_record = 0;

@@ -158,7 +158,13 @@ class PagesTest : public QObject {
             QCOMPARE(script.seen().front().text, QStringLiteral("Загрузить архив Котельная 7"));
             QVERIFY(acquisition().exchange_busy);
             QCOMPARE(main->state_obmen_edit->text(), QStringLiteral("Загрузка архива"));
+        }
+        {
+            // A network image has no service area, so its event ring cannot be read: one box.
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
             QTRY_VERIFY_WITH_TIMEOUT(!acquisition().exchange_busy, 20000);
+            QTRY_VERIFY(script.done());
         }
         QVERIFY(acquisition().archive_loaded);
         QCOMPARE(acquisition().net_address, uint8_t(7));
