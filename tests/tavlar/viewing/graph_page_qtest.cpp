@@ -83,7 +83,7 @@ void when_modal(std::function<bool(QWidget*)> answer) {
         if (w && answer(w)) timer->deleteLater();
     });
     timer->start(20);
-    QTimer::singleShot(10000, timer, [timer] { timer->deleteLater(); }); // nobody came: give up
+    QTimer::singleShot(60000, timer, [timer] { timer->deleteLater(); }); // nobody came: give up (a loaded machine is slow)
 }
 
 } // namespace
