@@ -103,10 +103,10 @@ TEST_P(ConfigOverLink, WriteThenReadAndDownloadShowTheNewConfiguration) {
     archive_descriptors d{};
     ASSERT_EQ(s5statd3_getarcdescr(state.archive_slot, &units, &d, &valid), 1);
     EXPECT_EQ(valid, 1);
-    EXPECT_EQ(d.day.count, 20);
-    EXPECT_EQ(d.hour.count, 40);
-    EXPECT_EQ(d.minute.count, 60);
-    EXPECT_EQ(d.hour.units, 4);
+    EXPECT_EQ(int(d.day.count), 20);
+    EXPECT_EQ(int(d.hour.count), 40);
+    EXPECT_EQ(int(d.minute.count), 60);
+    EXPECT_EQ(int(d.hour.units), 4);
     release_archive(state);
 }
 
