@@ -22,7 +22,7 @@ for lib in libc6 libstdc++6 libqt6widgets6 libqt6core6; do
 done
 [[ $depends != *surelcom* ]] || fail "the private library is a dependency"
 
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -q '^E:' "$work/lintian.log"; then fail "lintian reports errors"; fi
 
