@@ -11,7 +11,6 @@ Tlangform::Tlangform(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Select the language of install program"));
     setFixedSize(490, 137);
     RadioGroup1 = tavlar::place<tavlar::tradio_group>(this, "RadioGroup1", 12, 10, 466, 76);
-    RadioGroup1->set_columns(2);
     RadioGroup1->set_items({QStringLiteral("Russian"), QStringLiteral("English")});
     RadioGroup1->set_item_index(0);
     auto* ok = tavlar::place<QPushButton>(this, "ok_button", 300, 98, 84, 28);

@@ -2,6 +2,7 @@
 // helper modes used by scripts/run gui and by the package build.
 #include "inst_main.h"
 #include "langfrm.h"
+#include "qt_texts.h"
 #include "strings.h"
 #include "unattended.h"
 #include "user_paths.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     if (language_form.exec() != QDialog::Accepted)
         return 0;
     tavlar::set_langid(language_form.language());
+    installer::use_qt_texts(language_form.language());
     tavlar::apply_language();
     if (!main_form.prepare())
         return 0;

@@ -3,6 +3,7 @@
 #include "base/message_box.h"
 #include "base/qtext.h"
 #include "manifest.h"
+#include "qt_texts.h"
 #include "strings.h"
 #include "uninstall.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         return r.failed.empty() ? 0 : 1;
     }
     QApplication app(argc, argv);
+    installer::use_qt_texts(tavlar::langid());
     using tavlar::box_kind;
     using tavlar::qtext;
     if (!record) {
