@@ -144,11 +144,15 @@ bool installation::program_present() const {
 std::optional<std::string> installation::copy_files() {
     std::optional<std::string> failed;
     for (const listed_file& f : file_list()) {
+        const std::filesystem::path from = request_.source_folder / f.name;
         const std::filesystem::path to = target(f.name);
         std::error_code ec;
+        // Installing into the folder the files come from: deleting the target would lose the source.
+        if (std::filesystem::equivalent(from, to, ec))
+            continue;
         std::filesystem::remove(to, ec);
         record_.add_file(to);
-        std::filesystem::copy_file(request_.source_folder / f.name, to, ec);
+        std::filesystem::copy_file(from, to, ec);
         if (ec && f.mandatory) {
             failed = f.name;
             break;

@@ -421,6 +421,22 @@ class installer_qtest : public QObject {
         QCOMPARE(none.code, 1);
     }
 
+    // Installing into the folder the installer runs from keeps the files (nothing to copy).
+    void installIntoItsOwnFolder() {
+        const QString own = root_->filePath(QStringLiteral("distribution"));
+        QDir().mkpath(own);
+        for (const QString& name : QDir(source_folder()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(source_folder() + QLatin1Char('/') + name, own + QLatin1Char('/') + name));
+        const QByteArray program = file_bytes(own + QStringLiteral("/tavlar"));
+        const run_result r = run(own + QStringLiteral("/installer"),
+                                 {QStringLiteral("--unattended"), QStringLiteral("--prefix"), own + QStringLiteral("/")});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QCOMPARE(file_bytes(own + QStringLiteral("/tavlar")), program);
+        const run_result un = run(own + QStringLiteral("/uninst"), {QStringLiteral("--unattended")});
+        QVERIFY2(un.code == 0, qPrintable(un.out + un.err));
+        QCOMPARE(file_bytes(own + QStringLiteral("/tavlar")), program);
+    }
+
     // Files and settings the user had before stay after the uninstall.
     void uninstallKeepsWhatWasThereBefore() {
         QDir().mkpath(data_home() + QStringLiteral("/mime/packages"));
