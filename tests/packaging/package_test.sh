@@ -41,6 +41,18 @@ grep -qx /etc/xdg/surel/local_machine.reg "$work/control/conffiles" || fail "set
 desktop-file-validate "$root/usr/share/applications/surel-tavlar.desktop" || fail "desktop entry"
 grep -qx 'Exec=tavlar %f' "$root/usr/share/applications/surel-tavlar.desktop" || fail "Exec line"
 
+# What the system's triggers do after installing, done on the unpacked tree:
+# the archive type is known and the viewer is the program that opens it.
+update-mime-database "$root/usr/share/mime"
+update-desktop-database "$root/usr/share/applications"
+printf '\x2c\x9b\x00\x13\x10\x5a\x0d' >"$work/sample.ss5"
+type=$(env XDG_DATA_HOME="$work/none" XDG_CONFIG_HOME="$work/none" XDG_DATA_DIRS="$root/usr/share:/usr/share" \
+  xdg-mime query filetype "$work/sample.ss5")
+[[ $type == application/x-surel-archive ]] || fail "type of an archive file: $type"
+app=$(env XDG_DATA_HOME="$work/none" XDG_CONFIG_HOME="$work/none" XDG_DATA_DIRS="$root/usr/share:/usr/share" \
+  xdg-mime query default application/x-surel-archive)
+[[ $app == surel-tavlar.desktop ]] || fail "program that opens archive files: $app"
+
 # The programs bind the packaged library of the unpacked tree.
 for program in usr/lib/surel/tavlar usr/bin/s5tool; do
   if ldd "$root/$program" | grep -q 'not found'; then ldd "$root/$program"; fail "$program: unresolved library"; fi
