@@ -26,13 +26,6 @@ std::filesystem::path env_folder(const char* name, const char* fallback_below_ho
     return std::filesystem::path(home && *home ? home : "/") / fallback_below_home;
 }
 
-std::string read_text(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string text_in(int32_t id, uint8_t langid) { return std::string(tavlar::lang_text_in(id, langid)); }
 
 // Lines of a key-file text, and where the [Default Applications] group starts and ends.
@@ -217,7 +210,7 @@ bool installation::register_default_application() {
     if (!folder_ok)
         return false;
     record_.add(manifest_entry::kind::default_app, {list.string(), std::string(archive_mime_type), std::string(desktop_id)});
-    return write_file_atomically(list, with_default_application(read_text(list), archive_mime_type, desktop_id));
+    return write_file_atomically(list, with_default_application(read_text_file(list), archive_mime_type, desktop_id));
 }
 
 bool installation::register_settings_key() {

@@ -57,4 +57,7 @@ void write_manifest(const std::filesystem::path& file, const manifest& m);
 // rename); false on failure. `mode` gives the permissions of the new file.
 bool write_file_atomically(const std::filesystem::path& file, std::string_view text, unsigned mode = 0644);
 
+// A whole (small) text file; empty when it cannot be read.
+std::string read_text_file(const std::filesystem::path& file);
+
 } // namespace installer

@@ -15,13 +15,6 @@ namespace {
 using kind = manifest_entry::kind;
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool only_blanks(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; });
 }
@@ -29,7 +22,7 @@ bool only_blanks(std::string_view text) {
 // The settings file may hold keys the installation did not write only when
 // they were there before; a file left without keys was the installation's own.
 bool hive_without_keys(const fs::path& file) {
-    std::istringstream in(read_text(file));
+    std::istringstream in(read_text_file(file));
     std::string line;
     while (std::getline(in, line))
         if (line.starts_with("["))
@@ -62,7 +55,7 @@ uninstall_result uninstall(const manifest& m, const fs::path& manifest_path) {
         if (e.what != kind::default_app || e.fields.size() != 3)
             continue;
         const fs::path list = e.fields[0];
-        const std::string text = without_default_application(read_text(list), e.fields[1], e.fields[2]);
+        const std::string text = without_default_application(read_text_file(list), e.fields[1], e.fields[2]);
         std::error_code ec;
         const bool ok = only_blanks(text) ? fs::remove(list, ec) || !fs::exists(list)
                                           : write_file_atomically(list, text);
