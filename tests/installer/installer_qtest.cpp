@@ -346,6 +346,55 @@ class installer_qtest : public QObject {
         QVERIFY(!QFileInfo::exists(QString::fromStdString(manifest_file().string())));
     }
 
+    // A file that cannot be copied: the box, the window stays open, the copies
+    // made so far stay and are recorded for the uninstall program.
+    void fileThatCannotBeCopied() {
+        QTemporaryDir partial;
+        for (const char* name : {"tavlar", "uninst", "s5as31r.html"})
+            QVERIFY(QFile::copy(source_folder() + QLatin1Char('/') + QLatin1String(name),
+                                partial.filePath(QLatin1String(name))));
+        const QString path = root_->filePath(QStringLiteral("surel"));
+        auto main = form(path, partial.path());
+        tavlar::apply_language();
+        QVERIFY(main->prepare());
+        main->show();
+        test::box_answers answers;
+        answers.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        main->inst_button->click();
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(answers.seen()[1].text, QStringLiteral("Не удается скопировать файлы"));
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Error"));
+        QVERIFY(!main->finished());
+        QVERIFY(main->isVisible());
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/s5as31r.html")));
+        const auto record = read_manifest(manifest_file());
+        QVERIFY(record);
+        QVERIFY(std::find(record->entries.begin(), record->entries.end(),
+                          manifest_entry{manifest_entry::kind::file, {(path + QStringLiteral("/uninst")).toStdString()}}) !=
+                record->entries.end());
+        QVERIFY(!reg_key::exists(hive::local_machine, settings_key));
+    }
+
+    // Without the type database tool the registration fails: the box, the window closes.
+    void registrationFailure() {
+        QTemporaryDir empty_bin;
+        const QByteArray path_before = qgetenv("PATH");
+        qputenv("PATH", empty_bin.path().toUtf8());
+        auto main = form(root_->filePath(QStringLiteral("surel")));
+        tavlar::apply_language();
+        QVERIFY(main->prepare());
+        main->show();
+        test::box_answers answers;
+        answers.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        main->inst_button->click();
+        qputenv("PATH", path_before);
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(answers.seen()[1].text, QStringLiteral("Не удается зарегистрировать"));
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("ERROR"));
+        QVERIFY(main->finished());
+        QVERIFY(!main->isVisible());
+    }
+
     // The chooser lists the folders of a folder; OK takes the one chosen.
     void pathChooserTakesTheChosenFolder() {
         QDir().mkpath(root_->filePath(QStringLiteral("pick/one")));
