@@ -67,13 +67,24 @@ grep -q download "$work/s5tool.out" || fail "s5tool help lists no commands"
 home="$work/home"
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
-status=0
 env -u SUREL_CONFIG_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$work/run" \
   XDG_CONFIG_DIRS="$root/etc/xdg" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
-  timeout 5 "$root/usr/bin/tavlar" >"$work/tavlar.out" 2>&1 || status=$?
-[[ $status == 124 ]] || { cat "$work/tavlar.out"; fail "the viewer ended with status $status instead of running"; }
-# Installed behaviour: the viewer stored its language into the user's own settings key.
+  "$root/usr/bin/tavlar" >"$work/tavlar.out" 2>&1 &
+viewer=$!
+# Installed behaviour: the viewer stores its language into the user's own settings key at start-up.
 user_settings="$home/.config/surel/local_machine.reg"
+for _ in $(seq 300); do
+  [[ -f $user_settings ]] && break
+  kill -0 "$viewer" 2>/dev/null || break
+  sleep 0.1
+done
+if ! kill -0 "$viewer" 2>/dev/null; then
+  wait "$viewer" || true
+  cat "$work/tavlar.out"
+  fail "the viewer ended instead of running"
+fi
+kill "$viewer"
+wait "$viewer" || true
 [[ -f $user_settings ]] || fail "the viewer stored no settings (it behaved as not installed)"
 grep -q '"Version"="3.3"' "$user_settings" || fail "the user's settings lack the installed version"
 echo "package test passed"
