@@ -15,7 +15,8 @@ struct command_line_request {
 
 // Looks only at the first "/" of the argument: "/f:" names a file to open,
 // "/al:" carries the auto-load fields; anything else (upper case, no colon,
-// another letter) has no effect, and later "/" are not looked at.
+// another letter) has no effect, and later "/" are not looked at. An argument
+// without a switch that names an existing file asks to open that file.
 command_line_request parse_command_line(std::string_view first_argument);
 
 } // namespace tavlar

@@ -138,9 +138,17 @@ hive_data parse(std::istream& in) {
 
 hive_data load(hive h) {
     std::ifstream in(hive_file(h));
-    if (!in)
-        return {};
-    return parse(in);
+    if (in)
+        return parse(in);
+    // A user without a local-machine file of their own starts from the
+    // machine's one (a system-wide package installs it); the first change
+    // writes the user's own file.
+    if (auto seed = system_hive_file(h)) {
+        std::ifstream seeded(*seed);
+        if (seeded)
+            return parse(seeded);
+    }
+    return {};
 }
 
 const char* hive_title(hive h) {
@@ -213,6 +221,26 @@ std::filesystem::path settings_folder() {
         return std::filesystem::path(xdg) / "surel";
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : "/tmp") / ".config" / "surel";
+}
+
+std::optional<std::filesystem::path> system_hive_file(hive h) {
+    // A chosen settings folder is a world of its own (tests, scripts/run gui).
+    if (h != hive::local_machine || (std::getenv("SUREL_CONFIG_DIR") && *std::getenv("SUREL_CONFIG_DIR")))
+        return std::nullopt;
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view list = dirs && *dirs ? dirs : "/etc/xdg";
+    while (!list.empty()) {
+        const size_t colon = list.find(':');
+        const std::string_view dir = list.substr(0, colon);
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        if (dir.empty() || dir.front() != '/')
+            continue;
+        std::filesystem::path file = std::filesystem::path(dir) / "surel" / "local_machine.reg";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec))
+            return file;
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path hive_file(hive h) {

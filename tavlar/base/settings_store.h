@@ -40,6 +40,11 @@ std::filesystem::path settings_folder();
 // File of a hive: "local_machine.reg" or "current_user.reg" in the settings folder.
 std::filesystem::path hive_file(hive h);
 
+// The machine's local-machine file that a user without one of their own reads:
+// the first "surel/local_machine.reg" in $XDG_CONFIG_DIRS (default /etc/xdg).
+// Never used while $SUREL_CONFIG_DIR is set, and never written.
+std::optional<std::filesystem::path> system_hive_file(hive h);
+
 // An open key. Reads and writes go straight to the hive file.
 class reg_key {
   public:

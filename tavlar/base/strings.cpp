@@ -5,11 +5,14 @@ namespace {
 uint8_t g_langid = lang_russian;
 language_hooks g_hooks;
 std::string g_help_file = "S5as31r.html";
+std::span<const text_entry> g_table;
 } // namespace
+
+void use_text_table(std::span<const text_entry> table) { g_table = table; }
 
 std::string_view lang_text_in(int32_t id, uint8_t language) {
     // First match wins, walking the table from its start.
-    for (const text_entry& e : text_table())
+    for (const text_entry& e : g_table.empty() ? text_table() : g_table)
         if (e.id == id)
             return language == lang_english ? e.en : e.ru;
     return {};

@@ -24,6 +24,10 @@ struct text_entry {
 // The whole text table in its fixed order.
 std::span<const text_entry> text_table();
 
+// Makes lang_text look up another program's table (the installer has its own);
+// an empty span goes back to the viewer's table.
+void use_text_table(std::span<const text_entry> table);
+
 // Text of an id in the given language (0 Russian, 1 English); empty for an unknown id.
 std::string_view lang_text_in(int32_t id, uint8_t language);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 using tavlar::parse_command_line;
 
 TEST(CommandLine, OnlyTheFirstSlashCounts) {
@@ -36,4 +40,17 @@ TEST(CommandLine, OnlyTheFirstSlashCounts) {
             EXPECT_EQ(*request.autoload_args, c.autoload) << c.argument;
         }
     }
+}
+
+// The desktop passes a bare path ("tavlar %f"): an existing file opens, a
+// folder or a missing file does nothing.
+TEST(CommandLine, BarePathOfAnExistingFileOpensIt) {
+    char pattern[] = "/tmp/command_line_testXXXXXX";
+    const std::filesystem::path dir = mkdtemp(pattern);
+    const std::filesystem::path file = dir / "a b f:c.ss5";
+    std::ofstream(file) << "x";
+    EXPECT_EQ(parse_command_line(file.string()).start_file, file.string());
+    EXPECT_FALSE(parse_command_line(dir.string()).start_file.has_value());
+    EXPECT_FALSE(parse_command_line((dir / "missing.ss5").string()).start_file.has_value());
+    std::filesystem::remove_all(dir);
 }

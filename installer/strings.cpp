@@ -1,0 +1,69 @@
+// Texts are UTF-8; "\n" is the line break of two-line questions.
+#include "strings.h"
+
+#include <algorithm>
+#include <array>
+
+namespace installer {
+namespace {
+
+constexpr std::array<tavlar::text_entry, 40> k_table{{
+    {100, "Установка программы работы с архивом для стационарного расходомера \"Сурел-5\"",
+     "Installation of program for work with archive of stationary flowmeter \"SUREL-5\""},
+    {101, "Эта программа произведет установку", "This program will install"},
+    {102, "программы  работы с архивом на Ваш компьютер.", "program for work with archive on your computer"},
+    {103, "Путь для установки:", "Path for installation:"},
+    {104, "Описание ярлыка:", "Shortcut text:"},
+    {105, "Обзор", "Select"},
+    {106, "Выбор пути для установки", "Select a path to install program"},
+    {107, "Поместить ярлык на рабочий стол", "Place shortcut on the desktop"},
+    {108, "Установить", "Install"},
+    {109, "Установить программу", "Install program"},
+    {110, "Выход", "Exit"},
+    {111, "Выйти, не устанавливая", "Exit without install"},
+    {112, "Прервать установку?", "Terminate installation?"},
+    {113, "Выход из программы установки", "Exit from installation program"},
+    {114, "Архив Сурел-5 (стационар V3.3)", "Surel-5 archive (stationary V3.3)"},
+    {200, "Каталог не существует.", "Directory not exist."},
+    {201, "Создать его?", "Create it?"},
+    {202, "Не удается создать каталог", "Can not create directory"},
+    {300, "Работа с архивом стационарного Сурел-5 (V3.3)", "Work with archive of stationary Surel-5 (V3.3)"},
+    {301, "Не удается зарегистрировать", "Can not register"},
+    {400, "Выполнить установку с текущими параметрами?", "Install with current settings?"},
+    {401, "Установка", "Installation"},
+    {402, "Программа не найдена", "Program not found"},
+    {403, "Не удается скопировать файлы", "Can not copy files"},
+    {404, "Установка успешно завершена", "Installation is successfully finished"},
+    {500, "В системе зарегистрирована более новая версия программы, чем эта\nПродолжить установку?",
+     "More new version of program was found\nContinue installation?"},
+    {501, "В системе зарегистрирована более старая версия программы, чем эта\nПродолжить установку?",
+     "More old version of program was found\nContinue installation?"},
+    {502, "В системе зарегистрирована та же версия программы, что и эта\nПродолжить установку?",
+     "The same version of program was found\nContinue installation?"},
+    {600, "Выбор пути для установки", "Select path for installation"},
+    {601, "Путь", "Path"},
+    {602, "Каталоги", "Directories"},
+    {603, "Диски", "Disks"},
+    {604, "Отмена", "Cancel"},
+    {605, "Нет доступа к диску", "No access to disk"},
+    // The uninstall program and the unattended runs.
+    {700, "Удалить программу работы с архивом стационарного Сурел-5 (V3.3)?",
+     "Remove the program for work with archive of stationary Surel-5 (V3.3)?"},
+    {701, "Удаление программы", "Removing the program"},
+    {702, "Программа удалена", "The program is removed"},
+    {703, "Установленная программа не найдена", "No installed program was found"},
+    {704, "Не удается удалить", "Can not remove"},
+    {705, "Установка не выполнена: в системе более новая версия программы",
+     "Not installed: a newer version of the program is registered"},
+}};
+
+static_assert(std::ranges::none_of(k_table, [](const tavlar::text_entry& e) { return e.ru == nullptr; }),
+              "every slot of the installer's text table must be filled");
+
+} // namespace
+
+std::span<const tavlar::text_entry> installer_text_table() { return k_table; }
+
+void use_installer_texts() { tavlar::use_text_table(k_table); }
+
+} // namespace installer

@@ -1,0 +1,64 @@
+// The uninstall program: removes what the installation's manifest lists.
+// "uninst --unattended" does it without windows and prints what it removed.
+#include "base/message_box.h"
+#include "base/qtext.h"
+#include "manifest.h"
+#include "qt_texts.h"
+#include "strings.h"
+#include "uninstall.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <string_view>
+
+int main(int argc, char** argv) {
+    installer::use_installer_texts();
+    const bool unattended = argc == 2 && std::string_view(argv[1]) == "--unattended";
+    if (argc > 1 && !unattended) {
+        std::fprintf(stderr, "usage: uninst [--unattended]\n");
+        return 2;
+    }
+    const auto file = installer::manifest_file();
+    const auto record = installer::read_manifest(file);
+    if (record)
+        tavlar::set_langid(record->langid);
+    if (unattended) {
+        if (!record) {
+            std::fprintf(stderr, "uninst: %s (%s)\n", std::string(tavlar::lang_text(installer::t_nothing_installed)).c_str(),
+                         file.c_str());
+            return 1;
+        }
+        const installer::uninstall_result r = installer::uninstall(*record, file);
+        for (const std::string& line : r.removed)
+            std::printf("removed %s\n", line.c_str());
+        for (const std::string& line : r.failed)
+            std::fprintf(stderr, "uninst: %s: %s\n", std::string(tavlar::lang_text(installer::t_cannot_remove)).c_str(),
+                         line.c_str());
+        if (r.failed.empty())
+            std::printf("%s\n", std::string(tavlar::lang_text(installer::t_uninstalled)).c_str());
+        return r.failed.empty() ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    installer::use_qt_texts(tavlar::langid());
+    using tavlar::box_kind;
+    using tavlar::qtext;
+    if (!record) {
+        tavlar::show_box(qtext(installer::t_nothing_installed), QStringLiteral("Error"), box_kind::error);
+        return 1;
+    }
+    if (tavlar::show_box(qtext(installer::t_uninstall_question), qtext(installer::t_uninstall_caption),
+                         box_kind::question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return 0;
+    const installer::uninstall_result r = installer::uninstall(*record, file);
+    if (!r.failed.empty()) {
+        QString list;
+        for (const std::string& line : r.failed)
+            list += QLatin1Char('\n') + QString::fromStdString(line);
+        tavlar::show_box(qtext(installer::t_cannot_remove) + QLatin1Char(':') + list, QStringLiteral("Error"),
+                         box_kind::error);
+        return 1;
+    }
+    tavlar::show_box(qtext(installer::t_uninstalled), QStringLiteral("OK"), box_kind::information);
+    return 0;
+}
