@@ -2,6 +2,7 @@
 // progress and the link state shown while it runs.
 #include "archive_file.h"
 #include "com.h"
+#include "history_hook.h"
 #include "session.h"
 #include "stat_d3.h"
 #include "subcommand.h"
@@ -162,6 +163,8 @@ int run_download(const std::vector<std::string>& in) {
             }
         }
         if (!output.empty() && !save_archive(slot, output))
+            status = 1;
+        else if (!output.empty() && !history_after_save(slot, output))
             status = 1;
     }
     s5_free_data(slot);
