@@ -7,6 +7,7 @@
 #include "history_model.h"
 #include "history_store.h"
 #include "history_time.h"
+#include "image_cuts.h"
 #include "image_digest.h"
 #include "image_slot.h"
 #include "pg_cluster.h"
@@ -230,40 +231,6 @@ TEST_P(HistoryStore, RefusesAnArchiveWithoutSerialAndReopensTheSchema) {
 
 // ---- a history merged from overlapping generated images ----
 
-std::int64_t minutes_of(const s5sim::meter_time& t) { return minute_of(*encode_date(t.year, t.month, t.day) + safe_time(t.hour, t.minute, 0)); }
-
-// Keeps the periods of each archive whose start lies in [lo, hi) of that
-// archive's own span (fractions), and the events in [lo, hi) of the events' span.
-s5sim::image_model cut(const s5sim::image_model& full, double lo, double hi) {
-    s5sim::image_model m = full;
-    for (s5sim::archive* a : {&m.day, &m.hour, &m.minute}) {
-        std::int64_t first = INT64_MAX, last = INT64_MIN;
-        for (const auto& h : a->headers)
-            if (h) first = std::min(first, minutes_of(h->start)), last = std::max(last, minutes_of(h->start));
-        for (auto& h : a->headers) {
-            if (!h) continue;
-            const double f = double(minutes_of(h->start) - first) / double(std::max<std::int64_t>(1, last - first));
-            if (f < lo || f >= hi) h.reset();
-        }
-    }
-    std::int64_t first = INT64_MAX, last = INT64_MIN;
-    for (const auto& e : m.events)
-        if (e) first = std::min(first, minutes_of(e->when)), last = std::max(last, minutes_of(e->when));
-    std::array<bool, s5sim::kEventSlots> keep{};
-    for (int i = 0; i < s5sim::kEventSlots; ++i) {
-        const auto& e = m.events[std::size_t(i)];
-        if (!e || e->kind == 5) continue;
-        const double f = double(minutes_of(e->when) - first) / double(std::max<std::int64_t>(1, last - first));
-        if (f >= lo && f < hi) {
-            keep[std::size_t(i)] = true;
-            if (e->kind == 4) keep[std::size_t((i + 1) % s5sim::kEventSlots)] = true; // its companion
-        }
-    }
-    for (int i = 0; i < s5sim::kEventSlots; ++i)
-        if (!keep[std::size_t(i)]) m.events[std::size_t(i)].reset();
-    return m;
-}
-
 struct decoded {
     loaded_archive archive;
     std::string digest;
@@ -290,7 +257,7 @@ TEST_P(HistoryStore, ReportOfMergedOverlappingImagesEqualsTheFullImage) {
 
     history_store store(new_location());
     for (auto [lo, hi] : {std::pair{0.6, 2.0}, std::pair{0.0, 0.45}, std::pair{0.3, 0.75}}) {
-        const decoded part = decode(cut(full, lo, hi));
+        const decoded part = decode(surel::test::cut_image(full, lo, hi));
         const import_result r = import(store, part.archive, part.digest);
         EXPECT_GT(r.readings_new, 0) << lo;
         EXPECT_EQ(r.conflicts, 0) << lo;
