@@ -76,13 +76,15 @@ loaded_archive load_history(history_store& store, const history_request& request
     d.day = {std::uint16_t(std::min<std::size_t>(months.size(), 0xFFFF)), 0, latest->units[2]};
     out.archive = tarchive_g3(d, std::move(months), std::move(days), std::move(hours));
 
-    for (const stored_event& e : store.events(request.serial, to + 1440)) {
-        ns_event ev;
-        ev.kind = e.kind;
-        ev.time = day_count_of(e.at);
-        ev.new_time = day_count_of(e.new_at);
-        out.events.push_back(ev);
-    }
+    // All events up to the end: an outage that began long before the period still counts in it.
+    if (request.events)
+        for (const stored_event& e : store.events(request.serial, to + 1440)) {
+            ns_event ev;
+            ev.kind = e.kind;
+            ev.time = day_count_of(e.at);
+            ev.new_time = day_count_of(e.new_at);
+            out.events.push_back(ev);
+        }
     return out;
 }
 

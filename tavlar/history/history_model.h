@@ -18,6 +18,8 @@ struct history_request {
     double from = 0.0, to = 0.0;
     // Kinds to read, by kind code (minute, hour, day); the others stay empty.
     bool kinds[3] = {true, true, true};
+    // The events (abnormal-situations view); the table reports do without them.
+    bool events = true;
 };
 
 // The model of a meter's history over a period. Parameters and units come

@@ -76,13 +76,15 @@ CREATE TABLE IF NOT EXISTS events (
     ring_order INTEGER NOT NULL,
     PRIMARY KEY (serial, kind, at, new_at, nth)
 );
+CREATE INDEX IF NOT EXISTS events_by_time ON events (serial, at);
 )";
 
 // Rows of one import wait here before the set-wise merge.
 constexpr const char* staging_sql = R"(
 CREATE TEMP TABLE IF NOT EXISTS staged_readings (
     serial BIGINT NOT NULL, kind SMALLINT NOT NULL, at BIGINT NOT NULL, reading BIGINT NOT NULL,
-    aux INTEGER NOT NULL, flags SMALLINT NOT NULL, value DOUBLE PRECISION NOT NULL, unit TEXT NOT NULL);
+    aux INTEGER NOT NULL, flags SMALLINT NOT NULL, value DOUBLE PRECISION NOT NULL, unit TEXT NOT NULL,
+    PRIMARY KEY (serial, kind, at));
 CREATE TEMP TABLE IF NOT EXISTS staged_events (
     serial BIGINT NOT NULL, kind SMALLINT NOT NULL, at BIGINT NOT NULL, new_at BIGINT NOT NULL,
     nth INTEGER NOT NULL, ring_order INTEGER NOT NULL);

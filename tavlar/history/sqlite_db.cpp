@@ -78,7 +78,7 @@ public:
         }
         sqlite3_busy_timeout(db_, 10000);
         try {
-            exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+            exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY");
         } catch (...) {
             sqlite3_close(db_);
             throw;

@@ -133,6 +133,7 @@ int run_report(std::vector<std::string>& args) {
     request.from = setup.request.period.start_instant();
     request.to = setup.request.period.end_instant();
     for (int k = 0; k < 3; ++k) request.kinds[k] = k == static_cast<int>(setup.request.kind);
+    request.events = false;
     setup.archive = load_history(*store, request);
     const tavlar::table_report report = tavlar::make_table_report(setup.archive, setup.request);
     if (report.table.truncated)
