@@ -2,7 +2,7 @@
 // meters, print reports, gaps, conflicts and readings from it.
 #include "cmd_report.h"
 #include "history_gaps.h"
-#include "history_import.h"
+#include "history_files.h"
 #include "history_model.h"
 #include "history_settings.h"
 #include "history_time.h"

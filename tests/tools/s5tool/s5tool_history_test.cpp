@@ -3,7 +3,6 @@
 // whole image, gaps, exports, the default store from the settings, and the
 // import after a download when the history is switched on.
 #include "archive_gen.h"
-#include "base/settings_store.h"
 #include "config_dir.h"
 #include "image_cuts.h"
 #include "image_slot.h"
@@ -168,11 +167,14 @@ TEST_F(S5toolHistory, CommandLineMistakesAndUnusableStores) {
     }
 }
 
+// The viewer's settings key in the settings folder, as the settings store writes it.
+void write_settings(const std::string& config, const std::string& values) {
+    std::ofstream(fs::path(config) / "local_machine.reg") << "[Software\\Surel\\stat_3]\n" << values;
+}
+
 TEST_F(S5toolHistory, DownloadImportsWhenTheHistoryIsOn) {
-    using namespace tavlar::settings;
-    auto key = reg_key::open(hive::local_machine, settings_key, true);
-    ASSERT_TRUE(key);
-    key->write_string("arcdir", (dir / "archives").string());
+    const std::string arcdir = "\"arcdir\"=\"" + (dir / "archives").string() + "\"\n";
+    write_settings(config.path(), arcdir);
 
     surel::test::sim_process sim({"--memory-code", "1", "--service-area", "--seed", "9"});
     const std::string first = (dir / "first.ss5").string(), second = (dir / "second.ss5").string();
@@ -181,7 +183,7 @@ TEST_F(S5toolHistory, DownloadImportsWhenTheHistoryIsOn) {
     EXPECT_FALSE(contains(r.out, "history (")) << r.out; // off by default
     EXPECT_FALSE(fs::exists(dir / "archives" / "history.sqlite"));
 
-    key->write_string("history", "on");
+    write_settings(config.path(), arcdir + "\"history\"=\"on\"\n");
     r = s5tool({"download", "--device", sim.pty_path(), "--quiet", "-o", second});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "history (" + (dir / "archives" / "history.sqlite").string() + "): meter 10000: "))
