@@ -14,7 +14,10 @@ constexpr int schema_version = 1;
 
 // The schema of docs/history.md; {ID} is the dialect's identity column,
 // {ROWID} SQLite's clustered-key option for the big table, {READING} the
-// columns a reading and a conflict share.
+// columns a reading and a conflict share. Readings and conflicts carry no
+// foreign keys: a server checks them row by row, which doubled the time of an
+// import, and the store writes them only beside their download in one
+// transaction.
 constexpr const char* schema_sql = R"(
 CREATE TABLE IF NOT EXISTS history_schema (version INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS meters (
@@ -62,7 +65,7 @@ CREATE TABLE IF NOT EXISTS events (
 CREATE INDEX IF NOT EXISTS events_by_time ON events (serial, at);
 )";
 
-constexpr const char* reading_columns_sql = R"(    serial BIGINT NOT NULL REFERENCES meters(serial),
+constexpr const char* reading_columns_sql = R"(    serial BIGINT NOT NULL,
     kind SMALLINT NOT NULL,
     at BIGINT NOT NULL,
     reading BIGINT NOT NULL,
@@ -70,7 +73,7 @@ constexpr const char* reading_columns_sql = R"(    serial BIGINT NOT NULL REFERE
     flags SMALLINT NOT NULL,
     value DOUBLE PRECISION NOT NULL,
     unit TEXT NOT NULL,
-    download_id BIGINT NOT NULL REFERENCES downloads(id),
+    download_id BIGINT NOT NULL,
 )";
 
 // Rows of one import wait here before the set-wise merge.
@@ -258,6 +261,9 @@ import_result history_store::import_archive(const import_source& source, const i
     db_->exec_script(staging_sql);
     const std::vector<sql_row> readings = image_readings(a).rows();
     db_->append_rows("staged_readings", reading_columns, readings);
+    // Without statistics of the fresh rows the server's planner scans the
+    // whole readings table for the comparison below instead of using its key.
+    if (db_->dialect() == sql_dialect::postgresql) db_->exec_script("ANALYZE staged_readings");
     step(import_step::readings_staged);
 
     const std::string differs =
