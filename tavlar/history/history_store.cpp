@@ -85,8 +85,6 @@ CREATE TEMP TABLE IF NOT EXISTS staged_readings (
 CREATE TEMP TABLE IF NOT EXISTS staged_events (
     serial BIGINT NOT NULL, kind SMALLINT NOT NULL, at BIGINT NOT NULL, new_at BIGINT NOT NULL,
     nth INTEGER NOT NULL, ring_order INTEGER NOT NULL);
-DELETE FROM staged_readings;
-DELETE FROM staged_events;
 )";
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -250,15 +248,24 @@ import_result history_store::import_archive(const import_source& source, const i
     const auto id_rows = db_->query(
         "INSERT INTO downloads (imported_at, origin, digest, serial, meter_clock, params_ok, total_volume, "
         "operating_time, volume_scale, medium, memory_units, units_minute, units_hour, units_day) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) RETURNING id",
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) ON CONFLICT (digest) DO NOTHING RETURNING id",
         {source.imported_at.empty() ? utc_now_text() : source.imported_at, source.origin, source.digest, serial,
          clock, std::int64_t(a.params_ok), std::int64_t(p.total_volume), std::int64_t(p.operating_time),
          std::int64_t(p.volume_scale), std::int64_t(p.medium), std::int64_t(a.memory_units),
          std::int64_t(d.minute.units), std::int64_t(d.hour.units), std::int64_t(d.day.units)});
+    if (id_rows.empty()) {
+        // Another importer stored the same image since the check above.
+        result.already_imported = true;
+        return result;
+    }
     result.download_id = as_int(id_rows.at(0).at(0));
     const sql_row download{result.download_id};
 
     db_->exec_script(staging_sql);
+    // A server never vacuums temporary tables: emptied by DELETE they would
+    // grow with every import of the session.
+    db_->exec_script(db_->dialect() == sql_dialect::postgresql ? "TRUNCATE staged_readings, staged_events"
+                                                              : "DELETE FROM staged_readings; DELETE FROM staged_events");
     const std::vector<sql_row> readings = image_readings(a).rows();
     db_->append_rows("staged_readings", reading_columns, readings);
     // Without statistics of the fresh rows the server's planner scans the
