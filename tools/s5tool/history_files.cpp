@@ -2,7 +2,6 @@
 
 #include "cmd_report.h"
 #include "core_texts.h"
-#include "gensave_format.h"
 #include "history_hook.h"
 #include "history_import.h"
 #include "surelcom.h"
@@ -19,6 +18,11 @@ void print_messages(const std::string& path, const std::vector<tavlar::archive_m
     const tavlar::builtin_texts texts(tavlar::language::english);
     for (const tavlar::archive_message& m : messages)
         std::fprintf(stderr, "s5tool: %s: %s: %s\n", path.c_str(), m.caption.c_str(), texts.text(m.text).c_str());
+}
+
+// The name the library saved under: ".ss5" appended when the name has no dot anywhere.
+std::string saved_file_name(const std::string& path) {
+    return path.find('.') == std::string::npos ? path + ".ss5" : path;
 }
 
 } // namespace
@@ -45,7 +49,7 @@ std::string import_summary(const import_result& r) {
 
 bool history_after_save(uint8_t slot, const std::string& saved_path) {
     try {
-        const std::string path = surel::gensave::with_default_extension(saved_path, ".ss5");
+        const std::string path = saved_file_name(saved_path);
         const auto merged = import_saved_archive(slot, path);
         if (!merged) return true;
         print_messages(path, merged->merged.messages);
