@@ -196,6 +196,14 @@ TEST_F(S5toolHistory, DownloadImportsWhenTheHistoryIsOn) {
     EXPECT_TRUE(contains(r.out, "first.ss5: already in the history")) << r.out; // the same image
     r = s5tool({"history", "meters"});
     EXPECT_TRUE(contains(r.out, "meter 10000")) << r.out;
+
+    // The setting "history_db" wins over the archive folder.
+    const std::string other = (dir / "other.sqlite").string();
+    write_settings(config.path(), arcdir + "\"history_db\"=\"" + other + "\"\n");
+    r = s5tool({"history", "import", first});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "history: " + other)) << r.out;
+    EXPECT_TRUE(contains(r.out, "first.ss5: meter 10000: ")) << r.out;
 }
 
 } // namespace
