@@ -3,6 +3,8 @@
 #include "date_time.h"
 #include "history_time.h"
 
+#include <algorithm>
+#include <climits>
 #include <ctime>
 #include <stdexcept>
 #include <unordered_map>
@@ -76,12 +78,13 @@ constexpr const char* reading_columns_sql = R"(    serial BIGINT NOT NULL,
     download_id BIGINT NOT NULL,
 )";
 
-// Rows of one import wait here before the set-wise merge.
+// Rows of one import wait here before the set-wise merge: new readings, and
+// readings that differ from the stored ones (conflict 1).
 constexpr const char* staging_sql = R"(
 CREATE TEMP TABLE IF NOT EXISTS staged_readings (
     serial BIGINT NOT NULL, kind SMALLINT NOT NULL, at BIGINT NOT NULL, reading BIGINT NOT NULL,
     aux INTEGER NOT NULL, flags SMALLINT NOT NULL, value DOUBLE PRECISION NOT NULL, unit TEXT NOT NULL,
-    PRIMARY KEY (serial, kind, at));
+    conflict SMALLINT NOT NULL);
 CREATE TEMP TABLE IF NOT EXISTS staged_events (
     serial BIGINT NOT NULL, kind SMALLINT NOT NULL, at BIGINT NOT NULL, new_at BIGINT NOT NULL,
     nth INTEGER NOT NULL, ring_order INTEGER NOT NULL);
@@ -142,7 +145,8 @@ private:
                 const std::int64_t at = start + unit * (k + 1);
                 sql_row row{std::int64_t(archive_.serial), std::int64_t(static_cast<int>(kind)), at,
                             std::int64_t(c.counter), std::int64_t(c.value), std::int64_t(c.flags),
-                            double(cell_value(c, mass, scale)), std::string(mass ? "t" : "m3")};
+                            double(cell_value(c, mass, scale)), std::string(mass ? "t" : "m3"),
+                            std::int64_t(0) /* conflict: set by compare_with_stored */};
                 const auto [it, fresh] = where.emplace(at, rows_.size());
                 if (fresh) {
                     rows_.push_back(std::move(row));
@@ -172,7 +176,8 @@ std::vector<sql_row> event_rows(const loaded_archive& a) {
     return rows;
 }
 
-const std::vector<std::string> reading_columns = {"serial", "kind", "at", "reading", "aux", "flags", "value", "unit"};
+const std::vector<std::string> staged_columns = {"serial", "kind", "at",    "reading", "aux",
+                                                 "flags",  "value", "unit", "conflict"};
 
 stored_reading reading_of(const sql_row& r, std::size_t first) {
     stored_reading s;
@@ -267,24 +272,20 @@ import_result history_store::import_archive(const import_source& source, const i
     db_->exec_script(db_->dialect() == sql_dialect::postgresql ? "TRUNCATE staged_readings, staged_events"
                                                               : "DELETE FROM staged_readings; DELETE FROM staged_events");
     const std::vector<sql_row> readings = image_readings(a).rows();
-    db_->append_rows("staged_readings", reading_columns, readings);
-    // Without statistics of the fresh rows the server's planner scans the
-    // whole readings table for the comparison below instead of using its key.
-    if (db_->dialect() == sql_dialect::postgresql) db_->exec_script("ANALYZE staged_readings");
+    std::vector<sql_row> staged = compare_with_stored(readings, result);
+    db_->append_rows("staged_readings", staged_columns, staged);
     step(import_step::readings_staged);
 
-    const std::string differs =
-        " FROM staged_readings s JOIN readings r ON r.serial = s.serial AND r.kind = s.kind AND r.at = s.at"
-        " WHERE r.reading <> s.reading OR r.aux <> s.aux OR r.flags <> s.flags OR r.unit <> s.unit";
-    result.conflicts = as_int(db_->query("SELECT COUNT(*)" + differs).at(0).at(0));
     db_->execute("INSERT INTO conflicts (serial, kind, at, reading, aux, flags, value, unit, download_id)"
-                 " SELECT s.serial, s.kind, s.at, s.reading, s.aux, s.flags, s.value, s.unit, CAST($1 AS BIGINT)" +
-                     differs + " ON CONFLICT DO NOTHING",
+                 " SELECT serial, kind, at, reading, aux, flags, value, unit, CAST($1 AS BIGINT)"
+                 " FROM staged_readings WHERE conflict = 1 ON CONFLICT DO NOTHING",
                  download);
+    // Another importer may have stored some of the new readings meanwhile;
+    // they count as already stored.
     result.readings_new =
         db_->execute("INSERT INTO readings (serial, kind, at, reading, aux, flags, value, unit, download_id)"
                      " SELECT serial, kind, at, reading, aux, flags, value, unit, CAST($1 AS BIGINT)"
-                     " FROM staged_readings WHERE true ON CONFLICT DO NOTHING",
+                     " FROM staged_readings WHERE conflict = 0 ON CONFLICT DO NOTHING",
                      download);
     result.readings_duplicate =
         static_cast<std::int64_t>(readings.size()) - result.readings_new - result.conflicts;
@@ -305,6 +306,43 @@ import_result history_store::import_archive(const import_source& source, const i
     step(import_step::committing);
     t.commit();
     return result;
+}
+
+std::vector<sql_row> history_store::compare_with_stored(const std::vector<sql_row>& image, import_result& result) {
+    // The stored readings over the image's span, per kind: a range of the key,
+    // so the cost follows the image, not the size of the history.
+    struct stored_key {
+        std::int64_t reading, aux, flags;
+        std::string unit;
+    };
+    std::unordered_map<std::int64_t, stored_key> stored[3];
+    const std::int64_t serial = image.empty() ? 0 : as_int(image.front()[0]);
+    for (std::int64_t kind = 0; kind < 3; ++kind) {
+        std::int64_t first = INT64_MAX, last = INT64_MIN;
+        for (const sql_row& r : image)
+            if (as_int(r[1]) == kind) first = std::min(first, as_int(r[2])), last = std::max(last, as_int(r[2]));
+        if (first > last) continue;
+        for (const sql_row& r : db_->query("SELECT at, reading, aux, flags, unit FROM readings"
+                                           " WHERE serial = $1 AND kind = $2 AND at >= $3 AND at <= $4",
+                                           {serial, kind, first, last}))
+            stored[kind].emplace(as_int(r[0]), stored_key{as_int(r[1]), as_int(r[2]), as_int(r[3]), as_text(r[4])});
+    }
+    std::vector<sql_row> staged;
+    for (const sql_row& r : image) {
+        const auto& known = stored[as_int(r[1])];
+        const auto it = known.find(as_int(r[2]));
+        std::int64_t conflict = 0;
+        if (it != known.end()) {
+            const stored_key& k = it->second;
+            if (k.reading == as_int(r[3]) && k.aux == as_int(r[4]) && k.flags == as_int(r[5]) && k.unit == as_text(r[7]))
+                continue; // a duplicate
+            conflict = 1;
+            ++result.conflicts;
+        }
+        staged.push_back(r);
+        staged.back()[8] = conflict;
+    }
+    return staged;
 }
 
 std::vector<meter_summary> history_store::meters() {

@@ -111,6 +111,9 @@ public:
 
 private:
     void create_schema();
+    // The image's readings that are new or differ from the stored ones (a
+    // last column says which), counting the conflicts into result.
+    std::vector<sql_row> compare_with_stored(const std::vector<sql_row>& image, import_result& result);
     std::unique_ptr<history_db> db_;
 };
 
