@@ -6,6 +6,8 @@
 //     history_bench [--db LOCATION] [--images N] [--keep]
 // Without --db a new SQLite file in a temporary folder is used (removed at the
 // end unless --keep); a postgresql:// URI measures a server (use an empty database).
+// With BENCH_STEPS=1 in the environment every import prints when each of its
+// steps ended (ms since it began).
 #include "archive_gen.h"
 #include "date_time.h"
 #include "history_model.h"
