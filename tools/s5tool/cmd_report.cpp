@@ -15,7 +15,6 @@
 #include <stdexcept>
 
 namespace s5tool {
-namespace {
 
 tavlar::archive_kind kind_of(const std::string& text) {
     if (text == "minute") return tavlar::archive_kind::minute;
@@ -24,7 +23,6 @@ tavlar::archive_kind kind_of(const std::string& text) {
     throw usage_error("--kind takes minute, hour or day");
 }
 
-// "YYYY-MM-DDTHH:MM", or a date alone at the given hour and minute.
 double instant_of(const std::string& text, const char* option, int hour, int minute) {
     int y = 0, mo = 0, d = 0, h = hour, mi = minute;
     char tail = 0;
@@ -37,11 +35,15 @@ double instant_of(const std::string& text, const char* option, int hour, int min
     return *date + *time;
 }
 
+namespace {
+
 // The locale's short date format, as a date pattern.
 std::string locale_date_pattern() {
     std::setlocale(LC_TIME, "");
     return tavlar::date_pattern_from_strftime(nl_langinfo(D_FMT));
 }
+
+} // namespace
 
 double now_instant() {
     const std::time_t t = std::time(nullptr);
@@ -51,9 +53,7 @@ double now_instant() {
            tavlar::safe_time(local.tm_hour, local.tm_min, 0);
 }
 
-// An archive file through the library's file loading, or an image as
-// downloaded (raw 36-byte blocks) handed to the library as it is.
-uint8_t load_slot(const std::string& path) {
+uint8_t load_archive_slot(const std::string& path) {
     uint8_t slot = 200;
     // No archive file or image is larger; anything else is refused unread.
     surel::files::input_file in(path, S5_MAX_ARCHIVE_FILE_BYTES);
@@ -71,6 +71,8 @@ uint8_t load_slot(const std::string& path) {
     if (!load_archive(path, slot)) throw std::runtime_error("cannot load the archive file " + path);
     return slot;
 }
+
+namespace {
 
 int run_report(const std::vector<std::string>& in) {
     std::vector<std::string> args = in;
@@ -158,8 +160,7 @@ const char* const report_options_usage =
     "  -o OUT              write to OUT instead of standard output\n"
     "  --overwrite         let -o replace an existing file\n";
 
-std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) {
-    auto setup = std::make_unique<report_setup>();
+report_period_choice take_report_options(std::vector<std::string>& args, report_setup& setup) {
     std::string kind = "hour", from, to, tmpl, lang = "ru", date_format, description;
     take_option(args, "kind", kind);
     const bool has_from = take_option(args, "from", from);
@@ -168,19 +169,19 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
     take_option(args, "lang", lang);
     const bool has_format = take_option(args, "date-format", date_format);
     take_option(args, "description", description);
-    setup->overwrite = take_flag(args, "overwrite");
-    if (args.size() != 1) throw usage_error("give one archive file");
+    setup.overwrite = take_flag(args, "overwrite");
     if (lang != "ru" && lang != "en") throw usage_error("--lang takes ru or en");
     const auto language = lang == "en" ? tavlar::language::english : tavlar::language::russian;
-    setup->texts = std::make_unique<tavlar::builtin_texts>(language);
-    setup->lang = language;
-    tavlar::report_request& r = setup->request;
+    setup.texts = std::make_unique<tavlar::builtin_texts>(language);
+    setup.lang = language;
+    tavlar::report_request& r = setup.request;
     r.kind = kind_of(kind);
     r.date_pattern = has_format ? date_format : locale_date_pattern();
     r.description = description;
-    const double from_instant = has_from ? instant_of(from, "--from", 0, 0) : 0;
-    const double to_instant = has_to ? instant_of(to, "--to", 23, 59) : 0;
-    if (has_from && has_to && from_instant > to_instant)
+    report_period_choice period;
+    if (has_from) period.from = instant_of(from, "--from", 0, 0);
+    if (has_to) period.to = instant_of(to, "--to", 23, 59);
+    if (period.from && period.to && *period.from > *period.to)
         throw usage_error("--from " + from + " is later than --to " + to);
 
     if (!tmpl.empty()) {
@@ -189,13 +190,22 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
             throw std::runtime_error("cannot read the template " + tmpl + ": " + t.detail);
         if (t.error != tavlar::template_load_error::none)
             std::fprintf(stderr, "s5tool: %s: %s (the standard template is used)\n", tmpl.c_str(),
-                         setup->texts->text(tavlar::template_error_text(t.error)).c_str());
-        setup->tmpl = std::move(*t.loaded);
+                         setup.texts->text(tavlar::template_error_text(t.error)).c_str());
+        setup.tmpl = std::move(*t.loaded);
     }
-
     s5_change_language(language == tavlar::language::english ? 1 : 0);
+    r.tmpl = &setup.tmpl;
+    r.texts = setup.texts.get();
+    return period;
+}
+
+std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) {
+    auto setup = std::make_unique<report_setup>();
+    const report_period_choice period = take_report_options(args, *setup);
+    if (args.size() != 1) throw usage_error("give one archive file");
+
     install_message_printer(false);
-    const uint8_t slot = load_slot(args[0]);
+    const uint8_t slot = load_archive_slot(args[0]);
     setup->archive = tavlar::load_archive(slot);
     s5_free_data(slot);
     for (const tavlar::archive_message& m : setup->archive.messages)
@@ -203,9 +213,7 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
     if (!setup->archive.model_ok) throw std::runtime_error("the archive has no usable descriptors");
 
     const tavlar::time_range range = setup->archive.archive.archive_time_range(now_instant());
-    r.period = tavlar::period_between(has_from ? from_instant : range.first, has_to ? to_instant : range.last);
-    r.tmpl = &setup->tmpl;
-    r.texts = setup->texts.get();
+    setup->request.period = tavlar::period_between(period.from.value_or(range.first), period.to.value_or(range.last));
     return setup;
 }
 

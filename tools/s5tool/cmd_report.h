@@ -8,6 +8,7 @@
 #include "report_template.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,31 @@ struct report_setup {
     tavlar::report_request request;
     bool overwrite = false; // --overwrite: -o may replace an existing file
 };
+
+// --from and --to as given (day counts), each absent when not given.
+struct report_period_choice {
+    std::optional<double> from, to;
+};
+
+// Takes the common options (all but FILE) out of args: kind, date pattern,
+// description, texts and template go into setup.request; throws usage_error
+// for a command-line mistake and std::runtime_error for an unreadable template.
+report_period_choice take_report_options(std::vector<std::string>& args, report_setup& setup);
+
+// An archive file through the library's file loading, or an image as
+// downloaded (raw 36-byte blocks) handed to the library as it is; the caller
+// releases the slot. Throws std::runtime_error.
+uint8_t load_archive_slot(const std::string& path);
+
+// An archive kind by its name: minute, hour or day; throws usage_error.
+tavlar::archive_kind kind_of(const std::string& text);
+
+// "YYYY-MM-DDTHH:MM", or a date alone at the given hour and minute, as a day
+// count; throws usage_error naming the option.
+double instant_of(const std::string& text, const char* option, int hour, int minute);
+
+// The local date and time now, as a day count.
+double now_instant();
 
 // Takes FILE and the common options out of args and reads the archive; throws
 // usage_error for a command-line mistake and std::runtime_error when the

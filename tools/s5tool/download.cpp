@@ -3,6 +3,7 @@
 #include "archive_file.h"
 #include "core_texts.h"
 #include "downloads.h"
+#include "history_hook.h"
 #include "speed_table.h"
 #include "output_target.h"
 #include "port_problem.h"
@@ -261,6 +262,8 @@ int run_download(const std::vector<std::string>& in) {
             kept = false;
         if (!kept) {
             keep_for_recovery(slot, s.bytes);
+            status = 1;
+        } else if (!output.empty() && !history_after_save(slot, output)) {
             status = 1;
         }
     }

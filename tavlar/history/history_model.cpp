@@ -1,0 +1,106 @@
+#include "history_model.h"
+
+#include "date_time.h"
+#include "history_time.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tavlar::history {
+namespace {
+
+// How far before and after the period readings are read: two periods, so the
+// blocks around the ends and the readings one unit beyond them are there.
+std::int64_t margin(archive_kind kind) {
+    switch (kind) {
+    case archive_kind::minute: return 2 * 60;
+    case archive_kind::hour: return 2 * 1440;
+    default: return 63 * 1440;
+    }
+}
+
+void set_date(hour_block& b, const date_parts& p) {
+    b.year = std::uint16_t(p.year), b.month = std::uint16_t(p.month), b.day = std::uint16_t(p.day);
+    b.hour = std::uint16_t(p.hour);
+}
+void set_date(day_block& b, const date_parts& p) {
+    b.year = std::uint16_t(p.year), b.month = std::uint16_t(p.month), b.day = std::uint16_t(p.day);
+}
+void set_date(month_block& b, const date_parts& p) { b.year = std::uint16_t(p.year), b.month = std::uint16_t(p.month); }
+
+template <class Block>
+std::vector<Block> blocks_of(history_store& store, std::int32_t serial, archive_kind kind, std::int64_t from,
+                             std::int64_t to) {
+    std::map<std::int64_t, Block> blocks;
+    for (const stored_reading& r : store.readings(serial, kind, from - margin(kind), to + margin(kind))) {
+        const std::int64_t start = period_start_of_reading(kind, r.at);
+        auto [it, fresh] = blocks.try_emplace(start);
+        Block& b = it->second;
+        if (fresh) {
+            std::fill(std::begin(b.cells), std::end(b.cells), absent_cell);
+            set_date(b, decode_date_time(day_count_of(start)));
+            b.valid = 1;
+        }
+        const int k = cell_index(kind, start, r.at);
+        if (k >= 0 && k < static_cast<int>(std::size(b.cells)))
+            b.cells[k] = arc_cell{r.reading, r.aux, r.flags, 1};
+    }
+    std::vector<Block> out;
+    out.reserve(blocks.size());
+    for (auto& [start, b] : blocks) out.push_back(b);
+    return out;
+}
+
+} // namespace
+
+loaded_archive load_history(history_store& store, const history_request& request) {
+    loaded_archive out;
+    const auto latest = store.latest_download(request.serial);
+    if (!latest) return out;
+    out.params_ok = latest->params_ok;
+    out.params = latest->params;
+    out.model_ok = true;
+    out.memory_units = latest->memory_units;
+    out.serial = request.serial;
+
+    const std::int64_t from = minute_of(request.from), to = minute_of(request.to);
+    std::vector<hour_block> hours;
+    std::vector<day_block> days;
+    std::vector<month_block> months;
+    if (request.kinds[0]) hours = blocks_of<hour_block>(store, request.serial, archive_kind::minute, from, to);
+    if (request.kinds[1]) days = blocks_of<day_block>(store, request.serial, archive_kind::hour, from, to);
+    if (request.kinds[2]) months = blocks_of<month_block>(store, request.serial, archive_kind::day, from, to);
+    archive_descriptors d{};
+    d.minute = {std::uint16_t(std::min<std::size_t>(hours.size(), 0xFFFF)), 0, latest->units[0]};
+    d.hour = {std::uint16_t(std::min<std::size_t>(days.size(), 0xFFFF)), 0, latest->units[1]};
+    d.day = {std::uint16_t(std::min<std::size_t>(months.size(), 0xFFFF)), 0, latest->units[2]};
+    out.archive = tarchive_g3(d, std::move(months), std::move(days), std::move(hours));
+
+    // All events up to the end: an outage that began long before the period still counts in it.
+    if (request.events)
+        for (const stored_event& e : store.events(request.serial, to + 1440)) {
+            ns_event ev;
+            ev.kind = e.kind;
+            ev.time = day_count_of(e.at);
+            ev.new_time = day_count_of(e.new_at);
+            out.events.push_back(ev);
+        }
+    return out;
+}
+
+std::optional<time_range> history_time_range(history_store& store, std::int32_t serial) {
+    std::optional<time_range> range;
+    for (archive_kind kind : {archive_kind::minute, archive_kind::hour, archive_kind::day}) {
+        const auto r = store.reading_range(serial, kind);
+        if (!r) continue;
+        const std::int64_t first = period_start_of_reading(kind, r->first);
+        const std::int64_t last_start = period_start_of_reading(kind, r->second);
+        const time_range t{day_count_of(first), day_count_of(period_end(kind, last_start))};
+        if (!range) range = t;
+        range->first = std::min(range->first, t.first);
+        range->last = std::max(range->last, t.last);
+    }
+    return range;
+}
+
+} // namespace tavlar::history

@@ -1,0 +1,68 @@
+#include "history_files.h"
+
+#include "cmd_report.h"
+#include "core_texts.h"
+#include "history_hook.h"
+#include "history_import.h"
+#include "surelcom.h"
+
+#include <cstdio>
+
+namespace s5tool {
+
+using namespace tavlar::history;
+
+namespace {
+
+void print_messages(const std::string& path, const std::vector<tavlar::archive_message>& messages) {
+    const tavlar::builtin_texts texts(tavlar::language::english);
+    for (const tavlar::archive_message& m : messages)
+        std::fprintf(stderr, "s5tool: %s: %s: %s\n", path.c_str(), m.caption.c_str(), texts.text(m.text).c_str());
+}
+
+// The name the library saved under: ".ss5" appended when the name has no dot anywhere.
+std::string saved_file_name(const std::string& path) {
+    return path.find('.') == std::string::npos ? path + ".ss5" : path;
+}
+
+} // namespace
+
+import_result import_file(history_store& store, const std::string& path) {
+    const uint8_t slot = load_archive_slot(path);
+    try {
+        const slot_import r = import_slot(store, slot, path);
+        s5_free_data(slot);
+        print_messages(path, r.messages);
+        return r.result;
+    } catch (...) {
+        s5_free_data(slot);
+        throw;
+    }
+}
+
+std::string import_summary(const import_result& r) {
+    if (r.already_imported) return "already in the history, nothing changed";
+    return "meter " + std::to_string(r.serial) + ": " + std::to_string(r.readings_new) + " new readings, " +
+           std::to_string(r.readings_duplicate) + " already stored, " + std::to_string(r.conflicts) +
+           " conflicts, " + std::to_string(r.events_new) + " new events";
+}
+
+bool history_after_save(uint8_t slot, const std::string& saved_path) {
+    try {
+        const std::string path = saved_file_name(saved_path);
+        const auto merged = import_saved_archive(slot, path);
+        if (!merged) return true;
+        print_messages(path, merged->merged.messages);
+        const import_result& r = merged->merged.result;
+        std::printf("history (%s): %s\n", merged->location.c_str(), import_summary(r).c_str());
+        if (r.conflicts)
+            std::fprintf(stderr, "s5tool: %lld readings differ from the stored ones (s5tool history conflicts)\n",
+                         static_cast<long long>(r.conflicts));
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "s5tool: the archive was saved but not merged into the history: %s\n", e.what());
+        return false;
+    }
+}
+
+} // namespace s5tool
