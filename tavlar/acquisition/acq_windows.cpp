@@ -10,20 +10,6 @@
 
 namespace tavlar {
 
-Tprib_prop_form::Tprib_prop_form(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("prib_prop_form"));
-    setWindowTitle(QStringLiteral("Свойства прибора"));
-    resize(300, 260);
-    register_caption(this, 554);
-}
-
-Tdescrlist_form::Tdescrlist_form(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("descrlist_form"));
-    setWindowTitle(QStringLiteral("Список описаний приборов"));
-    resize(535, 360);
-    register_caption(this, 1004);
-}
-
 Tstirform::Tstirform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("stirform"));
     setWindowTitle(QStringLiteral("Стирание архива "));

@@ -11,20 +11,6 @@ class QTimer;
 
 namespace tavlar {
 
-// Device properties window of the device directory.
-class Tprib_prop_form : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tprib_prop_form(QWidget* parent = nullptr);
-};
-
-// Device list window of the device directory.
-class Tdescrlist_form : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tdescrlist_form(QWidget* parent = nullptr);
-};
-
 // Archive erase progress window.
 class Tstirform : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "mainun.h"
 
 #include "acquisition/acq_state.h"
+#include "acquisition/device_choice.h"
 #include "base/controls.h"
 #include "help_form.h"
 #include "base/lang_updators.h"
@@ -403,6 +404,11 @@ void Tmainform::register_updaters() {
 void Tmainform::FormCreate() {
     pagecontrol1->setCurrentWidget(load_page);
     register_updaters();
+    device_choice = new tdevice_choice(
+        {select_485_button, select_485_num, sernum_485_label, sernum_485_edit, netnum_485_label, netnum_485_edit,
+         descr_485_label, descr_485_edit, serial_edit, descr_prib_edit, descrlist_button},
+        [] { return app_windows().descrlist_form; },
+        [] { /* TODO(archive model): select_archive_kind rebuilds the views with the new description. */ }, this);
     wdescrs_button->show();
     speed_combo->setEditText(speed_combo->itemText(acquisition().speed_index == 7 ? 6 : acquisition().speed_index));
     port_combo->setEditText(port_combo->itemText(acquisition().port_index));

@@ -35,6 +35,7 @@ class QToolButton;
 namespace tavlar {
 
 class tbevel;
+class tdevice_choice;
 class tradio_group;
 
 // Sizes and margins taken once after start-up; relayout keeps them.
@@ -103,6 +104,7 @@ class Tmainform : public QMainWindow {
     int help_context = 1;
     layout_margins margins;
     std::unique_ptr<recent_files> recent;
+    tdevice_choice* device_choice = nullptr; // RS-485 choice, serial and description (own handlers)
 
     // --- strip and pages ----------------------------------------------------
     tbevel* Bevel1;

@@ -4,6 +4,7 @@
 
 #include "aboutun.h"
 #include "acquisition/acq_state.h"
+#include "acquisition/device_choice.h"
 #include "base/controls.h"
 #include "excel/selxls.h"
 #include "excel/xls_reports.h"
@@ -322,12 +323,8 @@ void Tmainform::refresh_texts() {
     for (int i = 0; i < 14; ++i)
         acquisition().link_state_texts[size_t(i)] = qtext(350 + i).left(40);
     radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});
-    // TODO(device directory): device_identity_show; until then the serial field follows the rule here.
-    serial_edit->setText(acquisition().device_serial > 0 ? QString::number(acquisition().device_serial)
-                                                         : qtext(157));
-    descr_prib_edit->setEnabled(acquisition().device_serial > 0);
-    if (acquisition().device_serial <= 0)
-        descr_prib_edit->clear();
+    if (device_choice)
+        device_choice->device_identity_show();
     // TODO(graph): the items follow the units of the held archive.
     gr_datatype_radio->set_items({qtext(171), qtext(172)});
     update_caption();

@@ -3,6 +3,8 @@
 #include "aboutun.h"
 #include "acquisition/acq_state.h"
 #include "acquisition/acq_windows.h"
+#include "acquisition/dlist_form.h"
+#include "acquisition/prib_prop_form.h"
 #include "acquisition/fastload_args.h"
 #include "base/command_line.h"
 #include "excel/selxls.h"
@@ -67,7 +69,7 @@ void tavlar_application::create_windows() {
     w.mainform = created(new Tmainform);
     w.par_envir_form = created(new Tpar_envir_form);
     w.prib_prop_form = created(new Tprib_prop_form);
-    w.descrlist_form = created(new Tdescrlist_form);
+    w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
     w.param_form = created(new Tparam_form);
     w.nestarc_form = created(new Tnestarc_form);
     w.stirform = created(new Tstirform);
