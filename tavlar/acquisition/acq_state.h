@@ -1,6 +1,8 @@
 // Acquisition state of the viewer: one instance for the whole run.
 #pragma once
 
+#include "acquisition/speed_table.h"
+
 #include <QString>
 
 #include <array>
@@ -26,11 +28,5 @@ struct acquisition_state {
 
 // The acquisition state of the run.
 acquisition_state& acquisition();
-
-// Bit rate of a speed index 0..8 (600 .. 115200).
-int speed_bits_per_second(uint8_t speed_index);
-
-// Speed code handed to the library: 115200 divided by the bit rate.
-int speed_code(uint8_t speed_index);
 
 } // namespace tavlar

@@ -1,5 +1,6 @@
 #include "acquisition/dlist_form.h"
 
+#include "acquisition/decimal_text.h"
 #include "acquisition/prib_prop_form.h"
 #include "acquisition/pribdb_boxes.h"
 #include "base/controls.h"
@@ -124,7 +125,7 @@ void Tdescrlist_form::add_buttonClick() {
         const auto serial = directory::parse_serial(text);
         if (!serial)
             show_box(qtext(338), QStringLiteral("Error"), box_kind::error);
-        const auto number = directory::parse_integer(text);
+        const auto number = parse_decimal(text);
         const bool taken = number && *number >= 0 && *number <= INT32_MAX && directory::device_exists(int32_t(*number));
         if (taken)
             show_box(qtext(339), QStringLiteral("Error"), box_kind::error);

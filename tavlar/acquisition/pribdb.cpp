@@ -1,5 +1,6 @@
 #include "acquisition/pribdb.h"
 
+#include "acquisition/decimal_text.h"
 #include "base/settings_store.h"
 
 #include <charconv>
@@ -50,12 +51,10 @@ std::optional<int32_t> serial_of_key(std::string_view name) {
     return serial;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 std::optional<int32_t> parse_bounded(std::string_view text, int32_t highest) {
     if (text.size() > 8)
         return std::nullopt;
-    const std::optional<int64_t> value = parse_integer(text);
+    const std::optional<int64_t> value = parse_decimal(text);
     if (!value || *value < 0 || *value > highest)
         return std::nullopt;
     return int32_t(*value);
@@ -133,24 +132,6 @@ std::vector<device_row> list_devices(list_filter filter) {
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-std::optional<int64_t> parse_integer(std::string_view text) {
-    size_t at = 0;
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        at = 1;
-    }
-    if (at == text.size() || text.size() - at > 18)
-        return std::nullopt;
-    int64_t value = 0;
-    for (; at < text.size(); ++at) {
-        if (!is_digit(text[at]))
-            return std::nullopt;
-        value = value * 10 + (text[at] - '0');
-    }
-    return negative ? -value : value;
 }
 
 std::optional<int32_t> parse_serial(std::string_view text) { return parse_bounded(text, max_serial); }

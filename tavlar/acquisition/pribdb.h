@@ -74,9 +74,6 @@ std::optional<int32_t> parse_serial(std::string_view text);
 // A network address as typed: at most 8 characters, a decimal integer 0..99.
 std::optional<int32_t> parse_netnum(std::string_view text);
 
-// Any decimal integer (an optional sign and digits), for the duplicate check.
-std::optional<int64_t> parse_integer(std::string_view text);
-
 // A character typed into the telephone field: "w" becomes "W"; digits, ",",
 // "W" and control characters pass; anything else is refused (nothing).
 std::optional<char32_t> accept_phone_char(char32_t c);
