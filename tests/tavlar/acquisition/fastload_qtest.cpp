@@ -1,0 +1,129 @@
+// The auto-load window over a scripted download: captions of the attempts,
+// status-bar panels, progress, no close button, and closing by itself.
+#include "acquisition/fastload_f.h"
+#include "base/strings.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <deque>
+
+using namespace tavlar;
+
+namespace {
+
+// Each attempt: downloads for a few polls, then ends ok or with a message.
+class scripted_target : public autoload_target {
+  public:
+    std::deque<bool> outcomes;
+    std::vector<std::string> saved;
+    bool start_download(const autoload_settings&) override {
+        polls_ = 0;
+        ok_ = outcomes.front();
+        outcomes.pop_front();
+        return true;
+    }
+    autoload_download_state poll_download() override {
+        autoload_download_state s;
+        s.percent = ++polls_ * 50;
+        s.finished = polls_ >= 2;
+        s.ok = ok_;
+        if (s.finished && !ok_) {
+            s.message_id = 310;
+            s.extra = "4";
+        }
+        return s;
+    }
+    int save_archive(const std::string& path) override {
+        saved.push_back(path);
+        return 0;
+    }
+
+  private:
+    int polls_ = 0;
+    bool ok_ = true;
+};
+
+autoload_settings settings(int attempts) {
+    autoload_settings s;
+    s.port = 2;
+    s.speed = 7;
+    s.address = 12;
+    s.attempts = attempts;
+    s.folder = "/srv/arc";
+    return s;
+}
+
+} // namespace
+
+class FastloadTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void retries_then_saves_and_closes_itself() {
+        set_langid(lang_english);
+        scripted_target target;
+        target.outcomes = {false, true};
+        Tfastload_form form(settings(2), target);
+        QStringList captions{form.windowTitle()};
+        connect(&form, &QWidget::windowTitleChanged, [&](const QString& t) {
+            if (captions.isEmpty() || captions.back() != t)
+                captions << t;
+        });
+        QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(form.panels[0]->text(), QStringLiteral("COM3"));
+        QCOMPARE(form.panels[1]->text(), QStringLiteral("57600"));
+        QCOMPARE(form.panels[2]->text(), QStringLiteral("12"));
+        QVERIFY(!form.Timer1->isActive());
+        QCOMPARE(form.Timer1->interval(), 1000);
+        form.show();
+        bool seen_message = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            seen_message |= form.panels[4]->text() == QStringLiteral("MODBUS error № 4");
+        });
+        watch.start(20);
+        // Nobody can close it meanwhile.
+        QTest::qWait(50);
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), 10000);
+        QVERIFY(form.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 3000);
+        QVERIFY(form.finished());
+        QVERIFY(form.succeeded());
+        QVERIFY(seen_message);
+        QCOMPARE(captions, QStringList({"Autoload archive Surel-5: try 1 of 2", "ERROR WHEN DOWNLOADING ARCHIVE",
+                                        "Autoload archive Surel-5: try 2 of 2",
+                                        "Downloading and saving archive successfully complete"}));
+        QCOMPARE(form.ProgressBar1->value(), 100);
+        QCOMPARE(target.saved.size(), size_t(1));
+        QCOMPARE(form.panels[4]->text(), QString::fromStdString(target.saved[0]));
+        QVERIFY(form.panels[4]->text().startsWith(QStringLiteral("/srv/arc/")));
+    }
+
+    void all_attempts_fail_in_russian() {
+        set_langid(lang_russian);
+        scripted_target target;
+        target.outcomes = {false};
+        Tfastload_form form(settings(0), target);
+        bool ended = true;
+        connect(&form, &Tfastload_form::run_finished, [&](bool ok) { ended = ok; });
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.windowTitle() == QStringLiteral("Автозагрузка архива Сурел-5: попытка 1 из 1"),
+                                 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 8000);
+        QVERIFY(!ended);
+        QVERIFY(!form.succeeded());
+        QCOMPARE(form.windowTitle(), QStringLiteral("ОШИБКА ПРИ ЗАГРУЗКЕ АРХИВА"));
+        QCOMPARE(form.panels[4]->text(), QStringLiteral("Ошибка MODBUS № 4"));
+        QVERIFY(target.saved.empty());
+    }
+};
+
+QTEST_MAIN(FastloadTest)
+#include "fastload_qtest.moc"
