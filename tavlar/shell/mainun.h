@@ -35,6 +35,7 @@ class QToolButton;
 namespace tavlar {
 
 class tbevel;
+class tcarrier_panel;
 class tdevice_choice;
 class tradio_group;
 
@@ -105,6 +106,7 @@ class Tmainform : public QMainWindow {
     layout_margins margins;
     std::unique_ptr<recent_files> recent;
     tdevice_choice* device_choice = nullptr; // RS-485 choice, serial and description (own handlers)
+    tcarrier_panel* carrier_panel = nullptr; // carrier list and clear (own handlers)
 
     // --- strip and pages ----------------------------------------------------
     tbevel* Bevel1;

@@ -5,6 +5,8 @@
 #include "acquisition/acq_windows.h"
 #include "acquisition/dlist_form.h"
 #include "acquisition/prib_prop_form.h"
+#include "acquisition/syom_format.h"
+#include "acquisition/syom_read.h"
 #include "acquisition/fastload_args.h"
 #include "base/command_line.h"
 #include "excel/selxls.h"

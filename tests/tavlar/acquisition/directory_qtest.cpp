@@ -2,6 +2,7 @@
 // editing and removing, the properties window with its rules, and the device
 // controls of the main window (RS-485 choice, serial number and description).
 #include "gui_support.h"
+#include "modal_steps.h"
 
 #include "acquisition/acq_state.h"
 #include "acquisition/dlist_form.h"
@@ -37,48 +38,6 @@ void add_device(int32_t serial, int32_t netnum, const char* phone, const char* d
     key->write_string("descr", descr);
 }
 
-// Types a text into the next input box and confirms it.
-test::modal_script::step type_into_input(QString text) {
-    return [text](QWidget* w) {
-        auto* ask = qobject_cast<QInputDialog*>(w);
-        if (!ask)
-            return false;
-        ask->setTextValue(text);
-        ask->accept();
-        return true;
-    };
-}
-
-// A failed check inside a step closes the window, so the test ends instead of hanging.
-void close_after_failure(QWidget* w) {
-    if (QTest::currentTestFailed())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-            d->reject();
-}
-
-// Runs a step on the properties window when it shows.
-test::modal_script::step on_properties(std::function<void(Tprib_prop_form*)> act) {
-    return [act](QWidget* w) {
-        auto* p = qobject_cast<Tprib_prop_form*>(w);
-        if (!p)
-            return false;
-        act(p);
-        close_after_failure(p);
-        return true;
-    };
-}
-
-// Runs a step when a given window is the modal one.
-test::modal_script::step when(QWidget* expected, std::function<void()> act) {
-    return [expected, act](QWidget* w) {
-        if (w != expected)
-            return false;
-        act();
-        close_after_failure(w);
-        return true;
-    };
-}
-
 QStringList column(QTableWidget* grid, int c) {
     QStringList out;
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -108,7 +67,7 @@ class DirectoryTest : public QObject {
         list_fixture f;
         QTableWidget* grid = f.list.pribdb_grid;
         test::modal_script script;
-        script.then(when(&f.list, [&] {
+        script.then(test::when(&f.list, [&] {
             QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Серийный номер"));
             QCOMPARE(grid->horizontalHeaderItem(3)->text(), QStringLiteral("Описание"));
             QCOMPARE(grid->columnWidth(0), 80);
@@ -134,7 +93,7 @@ class DirectoryTest : public QObject {
         test::sandbox empty;
         empty.install();
         test::modal_script again;
-        again.then(when(&f.list, [&] {
+        again.then(test::when(&f.list, [&] {
             QCOMPARE(grid->rowCount(), 1);
             QVERIFY(!grid->item(0, 0));
             QVERIFY(!f.list.show_prib_rad->isEnabled());
@@ -154,13 +113,13 @@ class DirectoryTest : public QObject {
         list_fixture f;
         QString second_entry;
         test::modal_script script;
-        script.then(when(&f.list, [&] {
+        script.then(test::when(&f.list, [&] {
                 // Only devices with a modem are listed: device 100 is not shown.
                 f.list.show_prib_rad->set_item_index(2);
                 emit f.list.show_prib_rad->clicked(2);
                 QTimer::singleShot(0, f.list.add_button, &QPushButton::click);
             }))
-            .then(type_into_input(QStringLiteral("123456789")))
+            .then(test::type_into_input(QStringLiteral("123456789")))
             .press(QMessageBox::Ok) // nine characters
             .then([&](QWidget* w) {
                 auto* ask = qobject_cast<QInputDialog*>(w);
@@ -172,8 +131,8 @@ class DirectoryTest : public QObject {
                 return true;
             })
             .press(QMessageBox::Ok) // already there
-            .then(type_into_input(QStringLiteral("1000000")))
-            .then(on_properties([](Tprib_prop_form* p) {
+            .then(test::type_into_input(QStringLiteral("1000000")))
+            .then(test::on_properties([](Tprib_prop_form* p) {
                 QCOMPARE(p->sernum_edit->text(), QStringLiteral("1000000"));
                 QCOMPARE(p->descr_edit->text(), QStringLiteral("Surel-5"));
                 QVERIFY(!p->net_check->isChecked());
@@ -186,11 +145,11 @@ class DirectoryTest : public QObject {
                 QTimer::singleShot(0, p->ok_button, &QPushButton::click);
             }))
             .press(QMessageBox::Ok) // address 5 is device 100's, though the list hides it
-            .then(on_properties([](Tprib_prop_form* p) {
+            .then(test::on_properties([](Tprib_prop_form* p) {
                 p->netnum_spin->setValue(6);
                 p->ok_button->click();
             }))
-            .then(when(&f.list, [&] {
+            .then(test::when(&f.list, [&] {
                 QCOMPARE(column(f.list.pribdb_grid, 0), QStringList({"25"})); // still the modem filter
                 f.list.reject();
             }));
@@ -213,13 +172,13 @@ class DirectoryTest : public QObject {
         add_device(100, 5, "-", "Насосная");
         list_fixture f;
         test::modal_script script;
-        script.then(when(&f.list, [&] {
+        script.then(test::when(&f.list, [&] {
                 f.list.pribdb_grid->selectRow(1);
                 QTimer::singleShot(0, [&] {
                     emit f.list.pribdb_grid->cellDoubleClicked(1, 0);
                 });
             }))
-            .then(on_properties([](Tprib_prop_form* p) {
+            .then(test::on_properties([](Tprib_prop_form* p) {
                 QCOMPARE(p->sernum_edit->text(), QStringLiteral("100"));
                 QCOMPARE(p->descr_edit->text(), QStringLiteral("Насосная"));
                 QVERIFY(p->net_check->isChecked());
@@ -229,11 +188,11 @@ class DirectoryTest : public QObject {
                 p->descr_edit->setText(QStringLiteral("changed"));
                 p->cancel_button->click();
             }))
-            .then(when(&f.list, [&] {
+            .then(test::when(&f.list, [&] {
                 f.list.pribdb_grid->selectRow(0);
                 QTimer::singleShot(0, f.list.edit_button, &QPushButton::click);
             }))
-            .then(on_properties([](Tprib_prop_form* p) {
+            .then(test::on_properties([](Tprib_prop_form* p) {
                 QCOMPARE(p->sernum_edit->text(), QStringLiteral("25"));
                 QVERIFY(!p->net_check->isChecked());
                 QCOMPARE(p->netnum_spin->value(), 0);
@@ -242,7 +201,7 @@ class DirectoryTest : public QObject {
                 QCOMPARE(p->phone_edit->text(), QStringLiteral("12,W34"));
                 p->ok_button->click();
             }))
-            .then(when(&f.list, [&] {
+            .then(test::when(&f.list, [&] {
                 f.list.reject();
             }));
         f.list.show_list(dir::list_filter::all, true);
@@ -260,16 +219,16 @@ class DirectoryTest : public QObject {
         add_device(100, 2, "-", "b");
         list_fixture f;
         test::modal_script script;
-        script.then(when(&f.list, [&] {
+        script.then(test::when(&f.list, [&] {
                 f.list.pribdb_grid->selectRow(1);
                 QTimer::singleShot(0, f.list.delete_button, &QPushButton::click);
             }))
             .press(QMessageBox::No)
-            .then(when(&f.list, [&] {
+            .then(test::when(&f.list, [&] {
                 QTimer::singleShot(0, f.list.delete_button, &QPushButton::click);
             }))
             .press(QMessageBox::Yes)
-            .then(when(&f.list, [&] {
+            .then(test::when(&f.list, [&] {
                 QCOMPARE(column(f.list.pribdb_grid, 0), QStringList({"25"}));
                 f.list.reject();
             }));
@@ -308,7 +267,7 @@ class DirectoryTest : public QObject {
         Tprib_prop_form p;
         p.set_device({7, "x", true, 3, false, "0"});
         test::modal_script script;
-        script.then(when(&p, [&] {
+        script.then(test::when(&p, [&] {
                 QTimer::singleShot(0, p.ok_button, &QPushButton::click);
             }))
             .press(QMessageBox::Ok);
@@ -330,7 +289,7 @@ class DirectoryTest : public QObject {
 
         // Choice from the list: network devices only, filter locked.
         test::modal_script script;
-        script.then(when(list, [&] {
+        script.then(test::when(list, [&] {
             QVERIFY(!list->show_prib_rad->isEnabled());
             QCOMPARE(column(list->pribdb_grid, 0), QStringList({"100"}));
             list->ok_button->click();
@@ -345,7 +304,7 @@ class DirectoryTest : public QObject {
 
         // An address by hand: refused until it is 0..99; serial and description go.
         test::modal_script by_hand;
-        by_hand.then(type_into_input(QStringLiteral("100"))).press(QMessageBox::Ok).then(type_into_input(QStringLiteral("7")));
+        by_hand.then(test::type_into_input(QStringLiteral("100"))).press(QMessageBox::Ok).then(test::type_into_input(QStringLiteral("7")));
         main->select_485_num->click();
         QVERIFY(by_hand.done());
         QCOMPARE(by_hand.seen()[0].title, QStringLiteral("Сетевой адрес"));
@@ -357,7 +316,7 @@ class DirectoryTest : public QObject {
 
         // The Parameters page's list: every device, filter free.
         test::modal_script all;
-        all.then(when(list, [&] {
+        all.then(test::when(list, [&] {
             QVERIFY(list->show_prib_rad->isEnabled());
             QCOMPARE(list->show_prib_rad->item_index(), 0);
             list->reject();
