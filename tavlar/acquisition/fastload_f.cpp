@@ -74,9 +74,8 @@ void Tfastload_form::show_view() {
     else
         setWindowTitle(qtext(v.caption_id));
     ProgressBar1->setValue(v.percent);
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < panels.size(); ++i)
         panels[i]->setText(from_utf8(v.panels[i]));
-    panels[4]->setText((v.panel4_message_id ? qtext(v.panel4_message_id) : QString()) + from_utf8(v.panels[4]));
 }
 
 void Tfastload_form::Timer1Timer() {

@@ -54,7 +54,6 @@ std::chrono::milliseconds autoload_run::begin_attempt() {
     view_.percent = 0;
     file_ = autoload_file_name(settings_.folder, now_());
     view_.panels[4] = file_;
-    view_.panel4_message_id = 0;
     if (!target_.start_download(settings_)) {
         phase_ = phase::failed;
         return short_wait;
@@ -69,20 +68,16 @@ std::chrono::milliseconds autoload_run::poll() {
     if (!s.finished)
         return poll_interval;
     if (!s.ok) {
-        if (s.message_id) {
-            view_.panel4_message_id = s.message_id;
-            view_.panels[4] = s.extra;
-        }
+        if (!s.message.empty())
+            view_.panels[4] = s.message;
         phase_ = phase::failed;
         return short_wait;
     }
-    const int save_message = target_.save_archive(file_);
-    succeeded_ = save_message == 0;
+    const std::string save_message = target_.save_archive(file_);
+    succeeded_ = save_message.empty();
     view_.caption_id = succeeded_ ? k_caption_success : k_caption_save_error;
-    if (!succeeded_) {
-        view_.panel4_message_id = save_message;
-        view_.panels[4].clear();
-    }
+    if (!succeeded_)
+        view_.panels[4] = save_message;
     phase_ = phase::end_wait;
     return final_wait;
 }

@@ -18,8 +18,7 @@ struct autoload_download_state {
     bool finished = false;
     bool ok = false;
     int percent = 0;       // 0..100
-    int message_id = 0;    // text id of a driver message for the status bar; 0 none
-    std::string extra;     // text after the message (the Modbus error number)
+    std::string message;   // the driver's message for the status bar (with the Modbus error number); empty: none
 };
 
 // Downloading and saving one archive, as the run needs them.
@@ -31,9 +30,9 @@ class autoload_target {
     virtual bool start_download(const autoload_settings& settings) = 0;
     // The running download's state.
     virtual autoload_download_state poll_download() = 0;
-    // Saves the downloaded archive as path, overwriting any file; 0 when saved,
-    // else the text id of the message for the status bar.
-    virtual int save_archive(const std::string& path) = 0;
+    // Saves the downloaded archive as path, overwriting any file; empty when
+    // saved, else the message for the status bar.
+    virtual std::string save_archive(const std::string& path) = 0;
 };
 
 // Texts of the run (ids of the viewer's text table).
@@ -49,8 +48,7 @@ struct autoload_view {
     int attempt = 1;
     int attempts = 1;
     int percent = 0;
-    std::string panels[5];        // port, bit rate, address, (unused), file name
-    int panel4_message_id = 0;    // when set, panel 4 shows this text followed by panels[4]
+    std::string panels[5];        // port, bit rate, address, (unused), file name or message
 };
 
 // Archive file name of an attempt: FOLDER/DD_MM_YY__H.ss5 from the local date and hour.

@@ -1,7 +1,12 @@
 // The auto-load window over a scripted download: captions of the attempts,
 // status-bar panels, progress, no close button, and closing by itself.
+#include "gui_support.h"
+
+#include "acquisition/acq_state.h"
 #include "acquisition/fastload_f.h"
+#include "base/shell_state.h"
 #include "base/strings.h"
+#include "shell/mainun.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -30,15 +35,13 @@ class scripted_target : public autoload_target {
         s.percent = ++polls_ * 50;
         s.finished = polls_ >= 2;
         s.ok = ok_;
-        if (s.finished && !ok_) {
-            s.message_id = 310;
-            s.extra = "4";
-        }
+        if (s.finished && !ok_)
+            s.message = std::string(lang_text(310)) + "4";
         return s;
     }
-    int save_archive(const std::string& path) override {
+    std::string save_archive(const std::string& path) override {
         saved.push_back(path);
-        return 0;
+        return {};
     }
 
   private:
@@ -46,7 +49,7 @@ class scripted_target : public autoload_target {
     bool ok_ = true;
 };
 
-autoload_settings settings(int attempts) {
+autoload_settings run_settings(int attempts) {
     autoload_settings s;
     s.port = 2;
     s.speed = 7;
@@ -65,7 +68,7 @@ class FastloadTest : public QObject {
         set_langid(lang_english);
         scripted_target target;
         target.outcomes = {false, true};
-        Tfastload_form form(settings(2), target);
+        Tfastload_form form(run_settings(2), target);
         QStringList captions{form.windowTitle()};
         connect(&form, &QWidget::windowTitleChanged, [&](const QString& t) {
             if (captions.isEmpty() || captions.back() != t)
@@ -110,7 +113,7 @@ class FastloadTest : public QObject {
         set_langid(lang_russian);
         scripted_target target;
         target.outcomes = {false};
-        Tfastload_form form(settings(0), target);
+        Tfastload_form form(run_settings(0), target);
         bool ended = true;
         connect(&form, &Tfastload_form::run_finished, [&](bool ok) { ended = ok; });
         form.show();
@@ -122,6 +125,54 @@ class FastloadTest : public QObject {
         QCOMPARE(form.windowTitle(), QStringLiteral("ОШИБКА ПРИ ЗАГРУЗКЕ АРХИВА"));
         QCOMPARE(form.panels[4]->text(), QStringLiteral("Ошибка MODBUS № 4"));
         QVERIFY(target.saved.empty());
+    }
+
+    // "/al:" makes the program a run of the auto-load window alone; its exit
+    // status is the outcome. A refused argument starts the program as usual.
+    void viewer_runs_the_autoload_alone_and_exits_with_its_outcome() {
+        for (bool ok : {true, false}) {
+            test::sandbox box;
+            box.install(true, 1);
+            const QString folder = box.home();
+            startup_options options = box.options({QStringLiteral("/al:2,9600,-,x,x,x,1,") + folder});
+            scripted_target* target = nullptr;
+            options.make_autoload = [&] {
+                auto t = std::make_unique<scripted_target>();
+                t->outcomes = {ok};
+                target = t.get();
+                return std::unique_ptr<autoload_target>(std::move(t));
+            };
+            tavlar_application program(options);
+            QString first_caption;
+            QTimer::singleShot(50, [&] {
+                if (program.fastload_form())
+                    first_caption = program.fastload_form()->windowTitle();
+            });
+            const int status = program.run();
+            QCOMPARE(status, ok ? 0 : 1);
+            QVERIFY(acquisition().autoload_mode);
+            QVERIFY(!app_windows().mainform); // no other window
+            QVERIFY(!app_windows().descrlist_form);
+            QCOMPARE(first_caption, QStringLiteral("Autoload archive Surel-5: try 1 of 1")); // the stored language
+            QVERIFY(target);
+            QCOMPARE(target->saved.size(), size_t(ok ? 1 : 0));
+            if (ok)
+                QVERIFY(QString::fromStdString(target->saved[0]).startsWith(folder + QStringLiteral("/")));
+        }
+        test::sandbox box;
+        box.install();
+        startup_options options = box.options({QStringLiteral("/al:7,9600,-,x,x,x,1,") + box.home()});
+        bool asked = false;
+        options.make_autoload = [&] {
+            asked = true;
+            return std::unique_ptr<autoload_target>();
+        };
+        tavlar_application program(options);
+        QVERIFY(program.start());
+        QVERIFY(!asked);
+        QVERIFY(!acquisition().autoload_mode);
+        QVERIFY(app_windows().mainform);
+        QVERIFY(!program.fastload_form());
     }
 };
 

@@ -16,14 +16,13 @@ struct attempt_script {
     bool starts = true;
     int polls_before_end = 2;
     bool ok = true;
-    int message_id = 0;
-    std::string extra;
+    std::string message;
 };
 
 class scripted_target : public autoload_target {
   public:
     std::deque<attempt_script> attempts;
-    int save_result = 0;
+    std::string save_result;
     std::vector<std::string> saved;
     int started = 0;
 
@@ -41,12 +40,11 @@ class scripted_target : public autoload_target {
         if (polls_ > current_.polls_before_end) {
             s.finished = true;
             s.ok = current_.ok;
-            s.message_id = current_.message_id;
-            s.extra = current_.extra;
+            s.message = current_.message;
         }
         return s;
     }
-    int save_archive(const std::string& path) override {
+    std::string save_archive(const std::string& path) override {
         saved.push_back(path);
         return save_result;
     }
@@ -111,7 +109,7 @@ TEST(AutoloadRun, FirstAttemptSavesAndCloses) {
 
 TEST(AutoloadRun, FailedAttemptsRetryWithANewFileName) {
     scripted_target target;
-    target.attempts = {{true, 1, false, 307, ""}, {false, 0, false, 0, ""}, {}};
+    target.attempts = {{true, 1, false, "No communication with the device"}, {false, 0, false, ""}, {}};
     int h = 9;
     autoload_run run(settings(3), target, [&] { return hour(h++); });
     EXPECT_EQ(run.view().panels[2], ""); // direct download: no address
@@ -121,7 +119,7 @@ TEST(AutoloadRun, FailedAttemptsRetryWithANewFileName) {
     while (!run.finished()) {
         waits.push_back(run.step());
         if (run.view().caption_id == k_caption_load_error && run.view().attempt == 1) {
-            EXPECT_EQ(run.view().panel4_message_id, 307); // the driver's message stays in the panel
+            EXPECT_EQ(run.view().panels[4], "No communication with the device"); // the driver's message stays
         }
         if (seen_attempts.empty() || seen_attempts.back() != run.view().attempt)
             seen_attempts.push_back(run.view().attempt);
@@ -143,7 +141,7 @@ TEST(AutoloadRun, AllAttemptsFail) {
     for (int attempts : {0, 1, 2}) {
         scripted_target target;
         for (int i = 0; i < 3; ++i)
-            target.attempts.push_back({true, 0, false, 310, "2"});
+            target.attempts.push_back({true, 0, false, "MODBUS error № 2"});
         autoload_run run(settings(attempts, 3), target, [] { return hour(1); });
         std::vector<int> captions;
         const auto waits = run_all(run, &captions);
@@ -152,8 +150,7 @@ TEST(AutoloadRun, AllAttemptsFail) {
         EXPECT_EQ(run.view().attempt, made);
         EXPECT_FALSE(run.succeeded());
         EXPECT_EQ(run.view().caption_id, k_caption_load_error);
-        EXPECT_EQ(run.view().panel4_message_id, 310);
-        EXPECT_EQ(run.view().panels[4], "2");
+        EXPECT_EQ(run.view().panels[4], "MODBUS error № 2");
         EXPECT_TRUE(target.saved.empty());
         EXPECT_EQ(int(target.attempts.size()), 3 - made);
         EXPECT_EQ(waits.back(), 0ms);
@@ -165,11 +162,11 @@ TEST(AutoloadRun, AllAttemptsFail) {
 TEST(AutoloadRun, RefusedSaveEndsTheRunWithoutRetry) {
     scripted_target target;
     target.attempts = {{}, {}};
-    target.save_result = 306;
+    target.save_result = "Could not save archive - driver error";
     autoload_run run(settings(2), target, [] { return hour(1); });
     run_all(run);
     EXPECT_FALSE(run.succeeded());
     EXPECT_EQ(run.view().caption_id, k_caption_save_error);
-    EXPECT_EQ(run.view().panel4_message_id, 306);
+    EXPECT_EQ(run.view().panels[4], "Could not save archive - driver error");
     EXPECT_EQ(target.attempts.size(), 1u);
 }

@@ -1,5 +1,6 @@
 // Saves pictures of the viewer's main window in both languages (for docs/).
 // Usage: tavlar_screenshots OUTPUT_FOLDER   (run under Xvfb: scripts/screenshots)
+#include "acquisition_shots.h"
 #include "shell/mainun.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
@@ -57,5 +58,5 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(file));
         }
     }
-    return 0;
+    return take_acquisition_shots(out, sandbox.path());
 }
