@@ -16,7 +16,7 @@
 namespace tavlar {
 namespace {
 
-constexpr int k_column_widths[4] = {80, 80, 89, 266};
+constexpr int k_column_widths[3] = {80, 80, 89};
 
 QPushButton* button_in(QWidget* parent, const char* name, int x, int y, int w) {
     return place<QPushButton>(parent, name, x, y, w, 25);
@@ -33,8 +33,6 @@ Tdescrlist_form::Tdescrlist_form(Tprib_prop_form* properties, QWidget* parent)
 
     pribdb_grid = place<QTableWidget>(this, "pribdb_grid", 8, 8, 519, 225);
     pribdb_grid->setColumnCount(4);
-    for (int c = 0; c < 4; ++c)
-        pribdb_grid->setColumnWidth(c, k_column_widths[c]);
     pribdb_grid->horizontalHeader()->setStretchLastSection(true);
     pribdb_grid->verticalHeader()->hide();
     pribdb_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -62,6 +60,10 @@ Tdescrlist_form::Tdescrlist_form(Tprib_prop_form* properties, QWidget* parent)
 void Tdescrlist_form::refresh_texts() {
     setWindowTitle(qtext(1004));
     pribdb_grid->setHorizontalHeaderLabels({qtext(1000), qtext(1001), qtext(1002), qtext(1003)});
+    // The design widths, or wider where this font needs it for a header; the
+    // description takes what is left of the grid.
+    for (int c = 0; c < 3; ++c)
+        pribdb_grid->setColumnWidth(c, qMax(k_column_widths[c], pribdb_grid->horizontalHeader()->sectionSizeHint(c)));
     show_prib_rad->setTitle(qtext(1008));
     const int index = show_prib_rad->item_index();
     show_prib_rad->set_items({qtext(1010), qtext(1011), qtext(1012)});

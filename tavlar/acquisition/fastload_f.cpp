@@ -25,11 +25,11 @@ Tfastload_form::Tfastload_form(const autoload_settings& settings, autoload_targe
     setWindowTitle(QStringLiteral("Автозагрузка архива Сурел-5"));
     // Minimise and maximise, but no close button: nobody is there to answer.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
-    resize(460, 64);
-    ProgressBar1 = place<QProgressBar>(this, "ProgressBar1", 8, 8, 444, 20);
+    resize(520, 64);
+    ProgressBar1 = place<QProgressBar>(this, "ProgressBar1", 8, 8, 504, 20);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    StatusBar1 = place<QStatusBar>(this, "StatusBar1", 0, 40, 460, 24);
+    StatusBar1 = place<QStatusBar>(this, "StatusBar1", 0, 40, 520, 24);
     StatusBar1->setSizeGripEnabled(false);
     for (int i = 0; i < 5; ++i) {
         auto* panel = new QLabel(StatusBar1);

@@ -70,8 +70,8 @@ class DirectoryTest : public QObject {
         script.then(test::when(&f.list, [&] {
             QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Серийный номер"));
             QCOMPARE(grid->horizontalHeaderItem(3)->text(), QStringLiteral("Описание"));
-            QCOMPARE(grid->columnWidth(0), 80);
-            QCOMPARE(grid->columnWidth(2), 89);
+            QVERIFY(grid->columnWidth(0) >= 80); // wider when the header needs it
+            QVERIFY(grid->columnWidth(2) >= 89);
             QCOMPARE(column(grid, 0), QStringList({"25", "100"}));
             QCOMPARE(column(grid, 1), QStringList({"-", "5"}));
             QCOMPARE(column(grid, 2), QStringList({"12,W34", "-"}));

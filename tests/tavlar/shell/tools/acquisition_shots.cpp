@@ -7,6 +7,7 @@
 #include "acquisition/dlist_form.h"
 #include "acquisition/fastload_f.h"
 #include "acquisition/pribdb.h"
+#include "base/controls.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
 #include "shell/mainun.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -42,19 +44,37 @@ bool save(QWidget* w, const QString& out, const char* name, const char* suffix) 
     return true;
 }
 
-void add_devices() {
+// A few devices, described in the language of the picture.
+void add_devices(int language) {
     struct device {
         int32_t serial, netnum;
-        const char *phone, *descr;
-    } devices[] = {{10482, 1, "-", "Котельная №2, ввод 1"},
-                   {10483, 2, "-", "Котельная №2, ввод 2"},
-                   {20977, -1, "-", "Насосная станция"},
-                   {31005, 3, "8017,W2441,15", "ЦТП-4 (модем)"}};
+        const char* phone;
+        const char* descr[2];
+    } devices[] = {{10482, 1, "-", {"Котельная №2, ввод 1", "Boiler house 2, input 1"}},
+                   {10483, 2, "-", {"Котельная №2, ввод 2", "Boiler house 2, input 2"}},
+                   {20977, -1, "-", {"Насосная станция", "Pumping station"}},
+                   {31005, 3, "80172441,W15", {"ЦТП-4 (модем)", "Heat point 4 (modem)"}}};
     for (const device& d : devices) {
         directory::device_netnum_write(d.serial, d.netnum);
         directory::device_phone_write(d.serial, d.phone);
-        directory::device_descr_write(d.serial, d.descr);
+        directory::device_descr_write(d.serial, d.descr[language]);
     }
+}
+
+// A window with its caption drawn above it (a grab holds the client area only).
+QImage with_caption(QWidget* w) {
+    const QPixmap body = w->grab();
+    const int bar = 24;
+    QImage image(body.width(), body.height() + bar, QImage::Format_RGB32);
+    image.fill(QColor(0x3b, 0x6e, 0xa5));
+    QPainter p(&image);
+    p.setPen(Qt::white);
+    QFont font = w->font();
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(8, 0, body.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
+    p.drawPixmap(0, bar, body);
+    return image;
 }
 
 // A download that stays at 40 % so the window can be pictured mid-run.
@@ -75,7 +95,7 @@ int take_acquisition_shots(const QString& out, const QString& sandbox) {
         const char* suffix = language ? "en" : "ru";
         auto key = settings::reg_key::open(settings::hive::local_machine, settings::settings_key, true);
         key->write_integer("langid", language);
-        add_devices();
+        add_devices(language);
         startup_options options;
         options.program_folder = sandbox;
         options.lock_folder = sandbox;
@@ -113,7 +133,7 @@ int take_acquisition_shots(const QString& out, const QString& sandbox) {
         s.speed = 7;
         s.address = 7;
         s.attempts = 3;
-        s.folder = "/var/lib/surel/archives";
+        s.folder = "/srv/surel";
         paused_download target;
         Tfastload_form autoload(s, target);
         autoload.show();
@@ -121,8 +141,10 @@ int take_acquisition_shots(const QString& out, const QString& sandbox) {
             QApplication::processEvents();
             QThread::msleep(10);
         }
-        if (!save(&autoload, out, "autoload", suffix))
+        const QString file = QDir(out).filePath(QStringLiteral("tavlar-autoload-%1.png").arg(QString::fromLatin1(suffix)));
+        if (!with_caption(&autoload).save(file))
             return 1;
+        std::printf("%s\n", qPrintable(file));
     }
     return 0;
 }
