@@ -117,6 +117,14 @@ SUREL_API void s5_free_data(uint8_t slot);
  * at the next open of the port. */
 SUREL_API void s5_set_trace_file(const char* path);
 
+/* Maps the port (0..5 = "COM1".."COM6", others "COM1") to a device path for
+ * this process; it wins over "COMn=" in surelcom.ini. NULL or "" removes the
+ * mapping. Takes effect at the next open of the port. */
+SUREL_API void s5_map_port_device(uint8_t port, const char* path);
+/* The device path the port (0..5) opens, as a length-prefixed string: the
+ * mapping above, else "COMn=" of surelcom.ini, else /dev/ttyS(n-1). */
+SUREL_API void s5_port_device(uint8_t port, uint8_t* path);
+
 /* ------------------------------------------------------- archive download */
 
 /* Starts the archive download of the meter at the selected port and speed on a
@@ -131,6 +139,14 @@ SUREL_API int32_t s5_download_arc(uint8_t device_type, uint8_t* slot);
 SUREL_API int32_t s5_force_archive_arr(uint8_t device_type, uint8_t* slot, const uint8_t* image,
                                        int32_t last_index, int32_t block_count,
                                        uint8_t memory_size_code, uint8_t service_area);
+
+/* Copies the bytes of an image slot (kind 0, device type 5, exchange ended)
+ * into buffer, at most buffer_size of them (buffer may be NULL to ask for the
+ * size only), and its block count, memory size code and service-area flag
+ * (each pointer may be NULL). Returns the image size in bytes, 0 for any other
+ * slot (nothing written). */
+SUREL_API int32_t s5_image_bytes(uint8_t slot, uint8_t* buffer, int32_t buffer_size, int32_t* block_count,
+                                 uint8_t* memory_size_code, uint8_t* service_area);
 
 /* ------------------------------------------ frame exchange, current values */
 
@@ -490,6 +506,10 @@ SUREL_API void s5commut_setcommutation(const uint8_t* path);
  * that does not answer gives 0 without a message. Returns 0 while another
  * exchange runs. Blocks for about 0.5 s per channel. */
 SUREL_API uint8_t s5commut_commutate(void);
+
+/* Number of meters the last (or running) scan found, 0..201; tells a meter at
+ * the port (empty path) from an empty place in s5commut_scanres. */
+SUREL_API int32_t s5commut_scancount(void);
 
 /* Ordinal 1006. Empties entries 0..last_index, then copies the paths found by
  * the last scan (at most 201) into them, each as both name and path. */

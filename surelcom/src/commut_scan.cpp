@@ -197,6 +197,8 @@ extern "C" SUREL_API void s5commut_scantimeout(float seconds) {
         commut::state().timeout.store(seconds, std::memory_order_release);
 }
 
+extern "C" SUREL_API int32_t s5commut_scancount(void) { return commut::scan_result_count(); }
+
 extern "C" SUREL_API void s5commut_scanres(commut_entry* results, int32_t last_index) {
     if (!results)
         return;

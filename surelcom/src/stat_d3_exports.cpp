@@ -4,6 +4,8 @@
 #include "stat_d3.h"
 #include "surelcom.h"
 
+#include <algorithm>
+
 namespace surel {
 namespace {
 
@@ -30,6 +32,25 @@ std::optional<stat_d3::image_view> meter_image(uint8_t index) {
 using namespace surel;
 
 extern "C" {
+
+SUREL_API int32_t s5_image_bytes(uint8_t slot, uint8_t* buffer, int32_t buffer_size, int32_t* block_count,
+                                 uint8_t* memory_size_code, uint8_t* service_area) {
+    const session::result_slot* s = session::slot_of_kind(slot, session::slot_kind::image);
+    if (!s || s->device_type != kMeterType || !s->has_data())
+        return 0;
+    const library_status& st = status();
+    if (st.finished.load(std::memory_order_acquire) == 0 && st.current_slot.load(std::memory_order_acquire) == slot)
+        return 0;
+    if (buffer && buffer_size > 0)
+        std::copy_n(s->data.begin(), std::min<size_t>(s->data.size(), size_t(buffer_size)), buffer);
+    if (block_count)
+        *block_count = s->block_count;
+    if (memory_size_code)
+        *memory_size_code = s->memory_size_code;
+    if (service_area)
+        *service_area = s->service_area;
+    return int32_t(s->data.size());
+}
 
 SUREL_API uint8_t s5statd3_getparams(uint8_t slot, device_params* params, uint8_t* valid) {
     auto image = meter_image(slot);

@@ -1,16 +1,8 @@
-// Windows of the acquisition created at start-up. They carry their captions and
-// language updaters; their controls and handlers are added with their features.
+// Windows of the acquisition created at start-up.
 #pragma once
 
-#include <QDialog>
-
-namespace tavlar {
-
-// Archive erase progress window.
-class Tstirform : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tstirform(QWidget* parent = nullptr);
-};
-
-} // namespace tavlar
+#include "acquisition/dlist_form.h"
+#include "acquisition/prib_prop_form.h"
+#include "acquisition/stirform.h"
+#include "acquisition/syom_format.h"
+#include "acquisition/syom_read.h"

@@ -14,9 +14,10 @@
 
 namespace tavlar {
 
-tcarrier_panel::tcarrier_panel(controls c, std::function<Tsyomread_form*()> read_window,
+tcarrier_panel::tcarrier_panel(controls c, std::vector<uint8_t>& carrier_types,
+                               std::function<Tsyomread_form*()> read_window,
                                std::function<Tsyom_format_form*()> format_window, QObject* parent)
-    : QObject(parent), c_(c), read_window_(std::move(read_window)), format_window_(std::move(format_window)) {
+    : QObject(parent), c_(c), carrier_types_(carrier_types), read_window_(std::move(read_window)), format_window_(std::move(format_window)) {
     connect(c_.read_syom_button, &QPushButton::clicked, this, &tcarrier_panel::read_syom_buttonClick);
     connect(c_.clear_syom_button, &QPushButton::clicked, this, &tcarrier_panel::clear_syom_buttonClick);
     // A line too long for the list can be read in the hint.

@@ -29,8 +29,9 @@ class tcarrier_panel : public QObject {
         QPushButton* read_syom_button;
         QPushButton* clear_syom_button;
     };
-    // The reading and confirmation windows are created after the main window.
-    tcarrier_panel(controls c, std::function<Tsyomread_form*()> read_window,
+    // The reading and confirmation windows are created after the main window;
+    // carrier_types is where the download looks up the type of the chosen entry.
+    tcarrier_panel(controls c, std::vector<uint8_t>& carrier_types, std::function<Tsyomread_form*()> read_window,
                    std::function<Tsyom_format_form*()> format_window, QObject* parent);
 
     void read_syom_buttonClick();
@@ -54,7 +55,7 @@ class tcarrier_panel : public QObject {
     controls c_;
     std::function<Tsyomread_form*()> read_window_;
     std::function<Tsyom_format_form*()> format_window_;
-    std::vector<uint8_t> carrier_types_;
+    std::vector<uint8_t>& carrier_types_;
     carrier_clear_job clear_job_;
     QTimer* clear_timer_ = nullptr;
     bool clear_running_ = false;

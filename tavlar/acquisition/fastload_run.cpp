@@ -1,6 +1,6 @@
 #include "acquisition/fastload_run.h"
 
-#include "acquisition/speed_table.h"
+#include "acquire/speed_table.h"
 
 #include <cstdio>
 
@@ -29,7 +29,7 @@ autoload_run::autoload_run(autoload_settings settings, autoload_target& target, 
     : settings_(std::move(settings)), target_(target), now_(now ? std::move(now) : clock_fn(local_now)) {
     view_.attempts = settings_.attempts_to_make();
     view_.panels[0] = autoload_port_name(settings_.port);
-    view_.panels[1] = std::to_string(speed_bits_per_second(settings_.speed));
+    view_.panels[1] = std::to_string(acquire::speed_bits(settings_.speed));
     if (settings_.address >= 0)
         view_.panels[2] = std::to_string(settings_.address);
 }

@@ -1,14 +1,13 @@
 #include "archive_events.h"
 
 #include "date_time.h"
-
-#include <meter_time.h>
+#include "meter_bcd.h"
 
 namespace tavlar {
 
 double event_record_time(const std::array<std::uint8_t, 8>& r) {
-    return safe_date(r[5] + 1972, surel::bcd_month(r[4]), surel::bcd_day(r[3])) +
-           safe_time(surel::bcd_hour(r[2]), surel::bcd_minute(r[1]), 0);
+    return safe_date(r[5] + 1972, bcd_month(r[4]), bcd_day(r[3])) +
+           safe_time(bcd_hour(r[2]), bcd_minute(r[1]), 0);
 }
 
 events_result read_events(const event_record_reader& read) {

@@ -98,6 +98,40 @@ constexpr entry table[] = {
     {text_id::msg_checksum_2, "Ошибка контрольной суммы-2", "Checksum error-2"},
     {text_id::msg_not_template, "Это не шаблон Сурел-5", "It is not a Surel-5 template"},
     {text_id::msg_too_large, "Слишком большой файл", "Too large file"},
+    {text_id::link_no_communication, "Нет связи", "No communication"},
+    {text_id::link_requesting, "Запрос связи", "Requesting communication"},
+    {text_id::link_no_answer, "Нет ответа на запрос", "No answer on request"},
+    {text_id::link_connection_error, "Ошибка соединения", "Error of connection"},
+    {text_id::link_no_flash, "Нет FLASH-памяти", "No FLASH memory"},
+    {text_id::link_setting_speed, "Установка скорости", "Setting speed"},
+    {text_id::link_speed_error, "Ошибка установки скорости", "Error of setting speed"},
+    {text_id::link_downloading, "Загрузка архива", "Downloading archive"},
+    {text_id::link_breaking, "Разрываем связь", "Breaking communication"},
+    {text_id::link_receive_error, "Ошибка при приеме", "Error in downloading"},
+    {text_id::link_done, "Задача выполнена", "Task is executed"},
+    {text_id::link_erase_request, "Запрос стирания архива", "Request on erasing of archive"},
+    {text_id::link_erase_request_error, "Ошибка запроса стирания", "Error in request on erasing"},
+    {text_id::link_erasing, "Стирание архива", "Erasing archive"},
+    {text_id::acq_download_driver, "Не удается загрузить архив - отказ драйвера",
+     "Could not download archive - driver error"},
+    {text_id::acq_no_communication, "Нет связи с прибором", "No communication with the device"},
+    {text_id::acq_exchange_error, "Ошибка операции обмена", "Error in communication"},
+    {text_id::acq_checksum, "Ошибка контрольной суммы", "Error of checksum"},
+    {text_id::acq_modbus_error, "Ошибка MODBUS № ", "MODBUS error № "},
+    {text_id::acq_address_mismatch, "Несоответствие сетевого адреса", "Discrepancy of network address"},
+    {text_id::acq_frame_size, "Ошибка размера кадра", "Error of frame size"},
+    {text_id::acq_flash_error, "Ошибка FLASH-памяти прибора", "Error of FLASH memory of a device"},
+    {text_id::acq_wrong_type, "Неверный тип прибора", "Incorrect device type"},
+    {text_id::acq_read_error, "Ошибка при чтении архива", "Error reading archive"},
+    {text_id::acq_connection_error, "Ошибка связи", "Error of connection"},
+    {text_id::acq_driver_error, "ошибка драйвера", "driver error"},
+    {text_id::acq_config_read, "Конфигурация прочитана успешно", "Configuration successfully loaded"},
+    {text_id::acq_erase_driver, "Не удается стереть архив - отказ драйвера", "Can not erase archive - driver error"},
+    {text_id::acq_config_not_written, "Не удалось записать конфигурацию", "Unable to write configuration"},
+    {text_id::acq_config_written, "Новая конфигурация записана", "New configuration written"},
+    {text_id::acq_clock_written, "Дата и время записаны успешно", "Date and time are written successfully"},
+    {text_id::acq_erase_finished, "Стирание завершено", "Erase is finished"},
+    {text_id::acq_erase_processed, "Выполнено: ", "Processed: "},
 };
 
 constexpr std::size_t key_count = static_cast<std::size_t>(text_id::count_);
@@ -111,6 +145,11 @@ constexpr std::array<const entry*, key_count> by_key = [] {
 }();
 
 } // namespace
+
+text_id link_state_text(int state) {
+    if (state < 0 || state >= link_state_count) return text_id::link_no_communication;
+    return static_cast<text_id>(static_cast<int>(text_id::link_no_communication) + state);
+}
 
 const char* builtin_text(text_id id, language lang) {
     const auto i = static_cast<std::size_t>(id);

@@ -42,6 +42,15 @@ enum class text_id {
     // messages of the model build and the template loader
     msg_params_driver, msg_params_checksum, msg_descr_driver, msg_checksum_1, msg_checksum_2,
     msg_not_template, msg_too_large,
+    // link states 0..13, in the order of the link status codes (link_state_text)
+    link_no_communication, link_requesting, link_no_answer, link_connection_error, link_no_flash,
+    link_setting_speed, link_speed_error, link_downloading, link_breaking, link_receive_error,
+    link_done, link_erase_request, link_erase_request_error, link_erasing,
+    // messages of the acquisition jobs
+    acq_download_driver, acq_no_communication, acq_exchange_error, acq_checksum, acq_modbus_error,
+    acq_address_mismatch, acq_frame_size, acq_flash_error, acq_wrong_type, acq_read_error,
+    acq_connection_error, acq_driver_error, acq_config_read, acq_erase_driver, acq_config_not_written,
+    acq_config_written, acq_clock_written, acq_erase_finished, acq_erase_processed,
     count_ // keep last
 };
 
@@ -62,6 +71,12 @@ public:
 private:
     language lang_;
 };
+
+// Number of link state texts; link status codes index them.
+inline constexpr int link_state_count = 14;
+
+// The key of the text of a link state 0..13 (others give link_no_communication).
+text_id link_state_text(int state);
 
 // The built-in text of a key in a language.
 const char* builtin_text(text_id id, language lang);

@@ -5,6 +5,8 @@
 #include "acquisition/acq_state.h"
 #include "acquisition/carrier_panel.h"
 #include "acquisition/device_choice.h"
+#include "acquisition/download_page.h"
+#include "acquisition/tuning_page.h"
 #include "base/controls.h"
 #include "help_form.h"
 #include "base/lang_updators.h"
@@ -94,6 +96,15 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     build_report_page();
     build_graph_page();
     build_nastr_page();
+    loadp = new download_page({askbutton, break_button, port_combo, speed_combo, recvprogrs, state_obmen_edit,
+                               radio_connecttype, GroupBox_direct, groupbox_syom, syom_ListBox, s5net_box,
+                               netnum_485_edit, descr_485_edit},
+                              this);
+    tunep = new tuning_page({arc_sutmonth_edit, arc_hourdays_edit, arc_minhours_edit, m3tonn_sut_radio,
+                             m3tonn_hour_radio, m3tonn_min_radio, memsize_edit, arcdol_gauge, arcperep_label,
+                             rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
+                            *loadp, app_windows().stirform, this);
+    connect(loadp, &download_page::archive_downloaded, this, [this](uint8_t) { archive_refresh(); });
     build_menus();
     build_dialogs();
 
@@ -411,6 +422,7 @@ void Tmainform::FormCreate() {
         [] { return app_windows().descrlist_form; },
         [] { /* TODO(archive model): select_archive_kind rebuilds the views with the new description. */ }, this);
     carrier_panel = new tcarrier_panel({syom_head_label, syom_ListBox, read_syom_button, clear_syom_button},
+                                       loadp->carrier_types,
                                        [] { return app_windows().syomread_form; },
                                        [] { return app_windows().syom_format_form; }, this);
     wdescrs_button->show();
@@ -418,7 +430,6 @@ void Tmainform::FormCreate() {
     port_combo->setEditText(port_combo->itemText(acquisition().port_index));
     recvprogrs->setMinimum(0);
     recvprogrs->setValue(0);
-    // TODO(configuration model): create the archive descriptor objects here.
     set_archive_folder(shell().archive_folder);
     load_window_settings(*this);
     load_recent_files();
@@ -428,6 +439,7 @@ void Tmainform::FormCreate() {
     // TODO(archive model, graph, excel): graph initialisation, archive-kind selection,
     // the graph's after-draw hook and the workbook writers come with those views.
     connect(pagecontrol1, &QTabWidget::currentChanged, this, &Tmainform::pagecontrol1Change);
+    Timer1->start();
 }
 
 } // namespace tavlar

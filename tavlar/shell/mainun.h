@@ -38,6 +38,8 @@ class tbevel;
 class tcarrier_panel;
 class tdevice_choice;
 class tradio_group;
+class download_page;
+class tuning_page;
 
 // Sizes and margins taken once after start-up; relayout keeps them.
 struct layout_margins {
@@ -241,6 +243,12 @@ class Tmainform : public QMainWindow {
     QPrintDialog* printgr_dialog;
 
     QTimer* Timer1;
+    // The load and tuning pages' logic; the controls above stay the window's.
+    download_page* loadp = nullptr;
+    tuning_page* tunep = nullptr;
+    // After a download: the Parameters page and the archive configuration from
+    // the held image (until the archive document takes this over).
+    void archive_refresh();
 
   signals:
     // The window has closed (after the close query allowed it).

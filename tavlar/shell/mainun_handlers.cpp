@@ -5,6 +5,8 @@
 #include "aboutun.h"
 #include "acquisition/acq_state.h"
 #include "acquisition/device_choice.h"
+#include "acquisition/download_page.h"
+#include "acquisition/tuning_page.h"
 #include "base/controls.h"
 #include "excel/selxls.h"
 #include "excel/xls_reports.h"
@@ -320,8 +322,7 @@ void Tmainform::refresh_texts() {
     about_item->setText(qtext(110));
     sod_item->setText(qtext(111));
 
-    for (int i = 0; i < 14; ++i)
-        acquisition().link_state_texts[size_t(i)] = qtext(350 + i).left(40);
+    loadp->refresh_texts();
     radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});
     if (device_choice)
         device_choice->device_identity_show();
@@ -405,49 +406,19 @@ void Tmainform::pagecontrol1Change(int) {
     // TODO(archive model): the tab check turns back to the load page without an archive.
 }
 
-void Tmainform::radio_connecttypeClick() {
-    const int kind = radio_connecttype->item_index();
-    GroupBox_direct->setVisible(kind == 0 || kind < 0);
-    groupbox_syom->setVisible(kind == 1);
-    s5net_box->setVisible(kind == 2);
-}
+void Tmainform::radio_connecttypeClick() { loadp->radio_connecttypeClick(); }
 
-namespace {
-// The item whose text equals the list text exactly, or -1.
-int matching_item(const QComboBox* list) {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->itemText(i) == list->currentText())
-            return i;
-    return -1;
-}
+void Tmainform::port_comboChange() { loadp->port_comboChange(); }
 
-void tell_library_port() {
-    s5_set_port(acquisition().port_index, speed_code(acquisition().speed_index));
-}
-} // namespace
-
-void Tmainform::port_comboChange() {
-    const int item = matching_item(port_combo);
-    if (item >= 0)
-        acquisition().port_index = uint8_t(item);
-    port_combo->setEditText(port_combo->itemText(acquisition().port_index));
-    tell_library_port();
-    askbutton->setFocus();
-}
-
-void Tmainform::speed_comboChange() {
-    const int item = matching_item(speed_combo);
-    if (item >= 0)
-        acquisition().speed_index = uint8_t(item == 6 ? 7 : item);
-    const uint8_t index = acquisition().speed_index;
-    speed_combo->setEditText(speed_combo->itemText(index == 7 ? 6 : qMin<int>(index, 5)));
-    tell_library_port();
-    if (item < 0)
-        askbutton->setFocus();
-}
+void Tmainform::speed_comboChange() { loadp->speed_comboChange(); }
 
 void Tmainform::Timer1Timer() {
-    // TODO(acquisition): button states, link state text and clock label every 100 ms.
+    loadp->timer_tick();
+    tunep->timer_tick();
+    const bool present = current_descriptors().arc_present;
+    nestarc_button->setEnabled(present);
+    parotobr_button->setEnabled(present);
+    // TODO(display parameters): hide that window while no archive is held.
 }
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {

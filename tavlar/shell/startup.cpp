@@ -73,13 +73,13 @@ void tavlar_application::create_windows() {
         fit_client_to_children(window);
         return window;
     };
+    w.stirform = created(new Tstirform); // before the main window: its tuning page shows it
     w.mainform = created(new Tmainform);
     w.par_envir_form = created(new Tpar_envir_form);
     w.prib_prop_form = created(new Tprib_prop_form);
     w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
     w.param_form = created(new Tparam_form);
     w.nestarc_form = created(new Tnestarc_form);
-    w.stirform = created(new Tstirform);
     w.AboutBox = created(new TAboutBox);
     w.pleasewait_form = created(new Tpleasewait_form);
     w.selxls_frm = created(new Tselxls_frm);

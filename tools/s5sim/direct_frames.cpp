@@ -23,17 +23,6 @@ const option_registrar frame_options({
 constexpr uint8_t kFrameStart = 34, kFrameNoAnswer = 51;
 constexpr uint8_t kCurvalsReady = 232;
 
-// The meter's Modbus side keeps its state (frame pointer, erase, clock)
-// from one frame exchange to the next, as the meter does.
-modbus_meter& direct_meter(const options& opts) {
-    static std::unique_ptr<modbus_meter> meter;
-    if (!meter) {
-        meter = std::make_unique<modbus_meter>(0, meter_image(opts), modbus_faults_from(opts));
-        meter->set_erase_steps(static_cast<int>(opts.get_int("erase-steps", 4)));
-    }
-    return *meter;
-}
-
 void send_frame(meter_context& ctx, uint8_t marker, const std::vector<uint8_t>& answer) {
     std::vector<uint8_t> frame{marker, static_cast<uint8_t>(answer.size()), 0};
     frame.insert(frame.end(), answer.begin(), answer.end());
@@ -90,4 +79,16 @@ const meter_handler_registrar frame_handler(meter_handler_registrar::when::comma
 const meter_handler_registrar curvals_handler(meter_handler_registrar::when::idle, 17, serve_current_values);
 
 } // namespace
+
+// The meter's Modbus side keeps its state (frame pointer, erase, clock)
+// from one frame exchange to the next, as the meter does.
+modbus_meter& direct_meter(const options& opts) {
+    static std::unique_ptr<modbus_meter> meter;
+    if (!meter) {
+        meter = std::make_unique<modbus_meter>(0, meter_image(opts), modbus_faults_from(opts));
+        configure_erase(*meter, opts);
+    }
+    return *meter;
+}
+
 } // namespace s5sim

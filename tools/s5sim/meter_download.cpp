@@ -4,6 +4,7 @@
 #include "image_source.h"
 #include "line.h"
 #include "meter_protocol.h"
+#include "network.h"
 #include "sum255.h"
 
 namespace s5sim {
@@ -23,7 +24,7 @@ void reseal(uint8_t* block) { block[35] = surel::sum255_check_byte(block, 35); }
 
 void serve_download(meter_context& ctx) {
     const options& o = ctx.opts;
-    std::vector<uint8_t> image = meter_image(o);
+    std::vector<uint8_t> image = direct_meter(o).image();
     if (o.has("header-memory-byte")) {
         image[1] = uint8_t(o.get_int("header-memory-byte", 0));
         reseal(image.data());

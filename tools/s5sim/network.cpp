@@ -8,6 +8,7 @@
 #include "line.h"
 #include "modbus_request.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -28,6 +29,9 @@ const option_registrar network_options({
     {"flash-error", "", "archive frames report a flash-memory error", ""},
     {"erase-steps", "N", "erase-state polls that report progress before the erase is done", "4"},
     {"erase-fails", "", "the archive erase ends in error state 2", ""},
+    {"erase-seconds", "S", "the erase takes S seconds, its progress rising with the time (instead of --erase-steps)", ""},
+    {"erase-stuck", "", "the erase never ends: every poll reports 13 % erased", ""},
+    {"no-last-frame", "", "no archive frame carries the last-frame flag (the frames go round for ever)", ""},
     {"short-curvals", "", "current values without the serial number (22 bytes)", ""},
     {"trailing-noise", "N", "N bytes of line noise follow every Modbus reply", ""},
 });
@@ -111,8 +115,16 @@ modbus_faults modbus_faults_from(const options& opts) {
     f.flash_error = opts.flag("flash-error");
     f.wrong_type_block = opts.get_int("wrong-type-block", -1);
     f.erase_fails = opts.flag("erase-fails");
+    f.erase_stuck = opts.flag("erase-stuck");
+    f.no_last_frame = opts.flag("no-last-frame");
     f.short_message = opts.flag("short-curvals");
     return f;
+}
+
+void configure_erase(modbus_meter& meter, const options& opts) {
+    meter.set_erase_steps(static_cast<int>(opts.get_int("erase-steps", 4)));
+    if (opts.has("erase-seconds"))
+        meter.set_erase_duration(std::chrono::milliseconds(std::lround(std::stod(opts.get("erase-seconds", "0")) * 1000)));
 }
 
 modbus_meter network_meter_at(uint8_t address, const options& opts) {
@@ -130,7 +142,7 @@ modbus_meter network_meter_at(uint8_t address, const options& opts) {
     const long fault_address = opts.get_int("fault-address", -1);
     const bool faulty = fault_address < 0 || fault_address == address;
     modbus_meter meter(address, std::move(image), faulty ? modbus_faults_from(opts) : modbus_faults{});
-    meter.set_erase_steps(static_cast<int>(opts.get_int("erase-steps", 4)));
+    configure_erase(meter, opts);
     return meter;
 }
 

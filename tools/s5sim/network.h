@@ -15,4 +15,12 @@ modbus_faults modbus_faults_from(const options& opts);
 // --image-file image), the faults when --fault-address is unset or names it.
 modbus_meter network_meter_at(uint8_t address, const options& opts);
 
+// Erase timing of --erase-steps and --erase-seconds.
+void configure_erase(modbus_meter& meter, const options& opts);
+
+// The meter on the direct line as its Modbus side keeps it (frame exchange):
+// its image changes with configuration writes and erases, and the archive
+// download serves that image.
+modbus_meter& direct_meter(const options& opts);
+
 } // namespace s5sim

@@ -111,6 +111,13 @@ byte_vector modbus_meter::read_reply(uint16_t reg, uint8_t& exception) {
         } else if (faults_.erase_fails) {
             data = {2, 0};
             erase_polls_ = -1;
+        } else if (faults_.erase_stuck) {
+            data = {0, 13};
+        } else if (erase_duration_.count() > 0) {
+            const uint8_t progress = erase_progress();
+            data = {uint8_t(progress >= 100 ? 1 : 0), progress};
+            if (progress >= 100)
+                erase_polls_ = -1;
         } else if (erase_polls_ < erase_steps_) {
             data = {0, static_cast<uint8_t>(erase_polls_ * 100 / std::max(erase_steps_, 1))};
             ++erase_polls_;
@@ -145,6 +152,7 @@ byte_vector modbus_meter::write_reply(uint16_t reg, std::span<const uint8_t> dat
         }
         erase_archives();
         erase_polls_ = 0;
+        erase_started_ = std::chrono::steady_clock::now();
         break;
     case dev::kRegWriteConfig:
         if (data.size() != mb::kDescriptorBytes) {
@@ -192,9 +200,13 @@ byte_vector modbus_meter::frame_reply(uint32_t index) {
     uint8_t flags = 0;
     if (faults_.flash_error)
         flags |= kFrameFlashError;
-    if (index == 0)
+    // Without a last frame the ring goes round; only its very first frame is
+    // marked first, so a reader sees one endless stream.
+    if (index == 0 && !(faults_.no_last_frame && first_frame_sent_))
         flags |= kFrameFirst;
-    if (index + 1 >= blocks)
+    if (index == 0)
+        first_frame_sent_ = true;
+    if (index + 1 >= blocks && !faults_.no_last_frame)
         flags |= kFrameLast;
     data[0] = flags;
     if (index < blocks)
@@ -267,6 +279,11 @@ void modbus_meter::stamp_clock() {
     store(21, group);
     const uint8_t year = static_cast<uint8_t>(t.tm_year + 1900 - 1972);
     store(41, std::span(&year, 1));
+}
+
+uint8_t modbus_meter::erase_progress() const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - erase_started_);
+    return static_cast<uint8_t>(std::min<long long>(100, elapsed.count() * 100 / erase_duration_.count()));
 }
 
 void modbus_meter::erase_archives() {

@@ -23,6 +23,8 @@ struct modbus_faults {
     bool flash_error = false;    // archive frames report a flash-memory error
     long wrong_type_block = -1;  // the archive frame of this block carries type byte 72
     bool erase_fails = false;    // the erase ends in error state 2
+    bool erase_stuck = false;    // the erase never ends and its progress stops
+    bool no_last_frame = false;  // no archive frame carries the last-frame flag
     bool short_message = false;  // current values without the serial number (22 bytes)
 };
 
@@ -50,6 +52,9 @@ public:
 
     // Erase polls that report progress before the erase is done.
     void set_erase_steps(int steps) { erase_steps_ = steps; }
+    // With a duration the erase ends that long after its request, its
+    // progress rising with the time instead of with the polls.
+    void set_erase_duration(std::chrono::milliseconds d) { erase_duration_ = d; }
 
 private:
     byte_vector serve(std::span<const uint8_t> request, uint8_t& exception);
@@ -68,6 +73,10 @@ private:
     uint32_t next_frame_ = 0;
     int erase_steps_ = 4;
     int erase_polls_ = -1; // -1: no erase running
+    bool first_frame_sent_ = false;
+    std::chrono::milliseconds erase_duration_{0};
+    std::chrono::steady_clock::time_point erase_started_{};
+    uint8_t erase_progress() const;
     std::optional<std::tm> clock_; // set by a clock write
     std::chrono::steady_clock::time_point clock_set_at_{};
 };

@@ -1,6 +1,6 @@
 #include "archive_file.h"
 
-#include "gensave_format.h"
+#include "lib_text.h"
 #include "surelcom.h"
 
 #include <cstdio>
@@ -54,7 +54,7 @@ bool save_archive(uint8_t slot, const std::string& path) {
     if (s5_save_arc(slot, name, out_name, 255, &ok) != 1 || !ok)
         return false;
     std::printf("archive file written to %s\n",
-                surel::gensave::with_default_extension(path, ".ss5").c_str());
+                archive_file_name(path).c_str());
     return true;
 }
 

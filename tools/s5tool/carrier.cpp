@@ -1,6 +1,6 @@
 // s5tool carrier: the archive carrier's list of stored archives, and its clear.
 #include "link_options.h"
-#include "messages.h"
+#include "lib_text.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -28,7 +28,7 @@ void print_entry(const link_options& o, const carrier_entry& e) {
         const long minutes = std::lround(time_of_day * 1440);
         std::printf("%ld:%02ld", minutes / 60, minutes % 60);
     }
-    std::printf("; %s%s\n", o.text("Тип: ", "Type: "), surel::get_length_prefixed(e.type_name).c_str());
+    std::printf("; %s%s\n", o.text("Тип: ", "Type: "), text_of(e.type_name).c_str());
 }
 
 int fail(const link_options& o) {

@@ -1,6 +1,5 @@
 // s5tool at: sends one text command to a modem and prints what came back.
 #include "line_options.h"
-#include "modem.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -9,6 +8,9 @@
 
 namespace s5tool {
 namespace {
+
+// The library refuses longer modem commands.
+constexpr size_t kMaxCommand = 80;
 
 // Control characters shown as escapes so the echo and line ends stay visible.
 std::string visible(const std::string& bytes) {
@@ -35,7 +37,7 @@ int run_at(const std::vector<std::string>& in) {
     if (args.size() != 1)
         throw usage_error("give exactly one command, e.g. s5tool at \"ATZ\"");
     const std::string& command = args.front();
-    if (command.size() > surel::modem::kMaxCommand)
+    if (command.size() > kMaxCommand)
         throw usage_error("a command has at most 80 characters");
 
     apply_line_options(line);

@@ -2,7 +2,6 @@
 // descriptors, the valid periods of each archive with their date range, and
 // the events - read through the library's decoding exports.
 #include "archive_file.h"
-#include "session.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -162,13 +161,15 @@ int run_info(const std::vector<std::string>& in) {
     uint8_t slot = 200;
     if (!load_archive(args[0], slot))
         return 1;
-    const auto& s = surel::session::slot_at(slot);
+    int32_t blocks = 0;
+    uint8_t memory_size_code = 0, service_area = 0;
+    s5_image_bytes(slot, nullptr, 0, &blocks, &memory_size_code, &service_area);
     std::printf("file: %s\n", args[0].c_str());
-    std::printf("image: %d blocks, memory size code %u, service area %s\n", s.block_count,
-                s.memory_size_code, s.service_area ? "yes" : "no");
+    std::printf("image: %d blocks, memory size code %u, service area %s\n", blocks, memory_size_code,
+                service_area ? "yes" : "no");
     print_parameters(slot);
     print_archives(slot);
-    print_events(slot, s.service_area != 0);
+    print_events(slot, service_area != 0);
     s5_free_data(slot);
     return 0;
 }

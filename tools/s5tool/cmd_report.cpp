@@ -3,7 +3,6 @@
 #include "cmd_report.h"
 
 #include "archive_file.h"
-#include "gensave_format.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -60,7 +59,7 @@ uint8_t load_slot(const std::string& path) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const uint64_t blocks = bytes.size() / 36;
     const bool raw = !bytes.empty() && bytes.size() % 36 == 0 && blocks <= 0xFFFFFFFFu &&
-                     surel::gensave::storable_block_count(static_cast<uint32_t>(blocks)) &&
+                     (blocks / 1024 >= 1 && blocks / 1024 <= 4 && (blocks % 1024 == 0 || blocks % 1024 == 64)) &&
                      path.size() > 4 && path.substr(path.size() - 4) != ".ss5";
     if (raw) {
         const auto n = static_cast<int32_t>(blocks);

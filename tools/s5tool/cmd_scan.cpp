@@ -1,6 +1,6 @@
 // s5tool scan: walks the commutator tree on a port and prints the switching
 // path of every meter found.
-#include "commut.h"
+#include "lib_text.h"
 #include "line_options.h"
 #include "subcommand.h"
 #include "surelcom.h"
@@ -16,8 +16,6 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void on_interrupt(int) { g_interrupted = 1; }
-
-std::string text_of(const uint8_t* buffer) { return std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]); }
 
 int run_scan(const std::vector<std::string>& in) {
     std::vector<std::string> args = in;
@@ -52,7 +50,7 @@ int run_scan(const std::vector<std::string>& in) {
         }
         if (!quiet && tty) {
             const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::fprintf(stderr, "\rscanning: %d found, %.0f s", surel::commut::scan_result_count(), seconds);
+            std::fprintf(stderr, "\rscanning: %d found, %.0f s", s5commut_scancount(), seconds);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -60,7 +58,7 @@ int run_scan(const std::vector<std::string>& in) {
         std::fputc('\n', stderr);
 
     // The exports give paths only; the count tells a meter at the port from an empty place.
-    const int count = surel::commut::scan_result_count();
+    const int count = s5commut_scancount();
     static commut_entry results[201];
     s5commut_scanres(results, 200);
     std::printf("%d meter%s found%s\n", count, count == 1 ? "" : "s", break_sent ? " (scan stopped)" : "");

@@ -1,12 +1,15 @@
 // s5tool download: the archive download of a meter on a serial port, with the
 // progress and the link state shown while it runs.
 #include "archive_file.h"
-#include "com.h"
-#include "session.h"
-#include "stat_d3.h"
+#include "core_texts.h"
+#include "downloads.h"
+#include "speed_table.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,23 +20,9 @@
 namespace s5tool {
 namespace {
 
-// Link state texts for the link status codes, Russian and English.
-constexpr const char* kStateTexts[][2] = {
-    {"Нет связи", "No communication"},
-    {"Запрос связи", "Requesting communication"},
-    {"Нет ответа на запрос", "No answer on request"},
-    {"Ошибка соединения", "Error of connection"},
-    {"Нет FLASH-памяти", "No FLASH memory"},
-    {"Установка скорости", "Setting speed"},
-    {"Ошибка установки скорости", "Error of setting speed"},
-    {"Загрузка архива", "Downloading archive"},
-    {"Разрываем связь", "Breaking communication"},
-    {"Ошибка при приеме", "Error in downloading"},
-    {"Задача выполнена", "Task is executed"},
-};
-
-const char* state_text(uint8_t code, int lang) {
-    return code < std::size(kStateTexts) ? kStateTexts[code][lang] : "?";
+std::string state_text(uint8_t code, int lang) {
+    return tavlar::builtin_text(tavlar::link_state_text(code), lang == 0 ? tavlar::language::russian
+                                                                           : tavlar::language::english);
 }
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -53,25 +42,53 @@ uint8_t port_index_of(const std::string& text) {
     return uint8_t(n - 1);
 }
 
-uint16_t speed_key_of(const std::string& text) {
-    for (int i = 0; i < surel::com::kSpeedCount; ++i)
-        if (std::to_string(surel::com::kSpeedBits[i]) == text)
-            return surel::com::kSpeedKeys[i];
-    throw usage_error("--speed takes 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200");
+uint8_t speed_index_of(const std::string& text) {
+    if (auto index = tavlar::acquire::speed_index_of(text))
+        return *index;
+    throw usage_error("--speed takes " + std::string(tavlar::acquire::speed_list_text()));
 }
 
-void print_summary(const surel::session::result_slot& s, double seconds, uint32_t bps) {
-    std::printf("image: %d blocks (%zu bytes), memory size code %d, service area %s\n", s.block_count,
-                s.data.size(), s.memory_size_code, s.service_area ? "yes" : "no");
-    std::printf("time: %.2f s at %u bit/s (%.0f blocks/s)\n", seconds, bps,
-                seconds > 0 ? s.block_count / seconds : 0.0);
-    const auto view = surel::stat_d3::make_image_view(s.data.data(), s.data.size(), uint32_t(s.block_count),
-                                                      s.memory_size_code, s.service_area);
+// A whole number in [low, high] for an option.
+uint8_t number_option(const std::string& name, const std::string& text, int low, int high) {
+    int n = -1;
+    try {
+        size_t used = 0;
+        n = std::stoi(text, &used);
+        if (used != text.size())
+            n = -1;
+    } catch (const std::exception&) {
+        n = -1;
+    }
+    if (n < low || n > high)
+        throw usage_error("--" + name + " takes " + std::to_string(low) + ".." + std::to_string(high));
+    return uint8_t(n);
+}
+
+// The image of a slot: its bytes (block count x 36 of them) and geometry.
+struct slot_image {
+    std::vector<uint8_t> bytes;
+    int32_t blocks = 0;
+    uint8_t memory_size_code = 0, service_area = 0;
+};
+
+slot_image image_of(uint8_t slot) {
+    slot_image image;
+    const int32_t size = s5_image_bytes(slot, nullptr, 0, &image.blocks, &image.memory_size_code, &image.service_area);
+    image.bytes.resize(size_t(std::min<int64_t>(size, int64_t(image.blocks) * 36)));
+    s5_image_bytes(slot, image.bytes.data(), int32_t(image.bytes.size()), nullptr, nullptr, nullptr);
+    return image;
+}
+
+void print_summary(uint8_t slot, const slot_image& s, double seconds, uint32_t bps) {
+    std::printf("image: %d blocks (%zu bytes), memory size code %d, service area %s\n", s.blocks,
+                s.bytes.size(), s.memory_size_code, s.service_area ? "yes" : "no");
+    std::printf("time: %.2f s at %u bit/s (%.0f blocks/s)\n", seconds, bps, seconds > 0 ? s.blocks / seconds : 0.0);
     int32_t serial = -1;
-    if (surel::stat_d3::decode_arc_serial(view, serial))
+    uint8_t valid = 0;
+    if (s5statd3_getarc_serial(slot, &serial, &valid) && valid)
         std::printf("archive serial number: %d\n", serial);
     device_params p{};
-    if (surel::stat_d3::decode_params(view, p)) {
+    if (s5statd3_getparams(slot, &p, &valid) && valid) {
         std::printf("meter date: %02u.%02u.%04u", p.day, p.month, p.year);
         if (p.time_of_day >= 0) {
             const int minutes = int(p.time_of_day * 1440 + 0.5);
@@ -86,12 +103,15 @@ void print_summary(const surel::session::result_slot& s, double seconds, uint32_
 int run_download(const std::vector<std::string>& in) {
     std::vector<std::string> args = in;
     std::string port = "COM1", device, speed = "57600", timeout = "2.0", trace, raw, output, lang = "en";
+    std::string address, carrier_entry;
     take_option(args, "port", port);
     take_option(args, "device", device);
     take_option(args, "speed", speed);
     take_option(args, "timeout", timeout);
     take_option(args, "trace", trace);
     take_option(args, "raw", raw);
+    take_option(args, "address", address);
+    take_option(args, "carrier-entry", carrier_entry);
     if (!take_option(args, "output", output))
         take_option(args, "o", output);
     take_option(args, "lang", lang);
@@ -99,9 +119,15 @@ int run_download(const std::vector<std::string>& in) {
     const bool overwrite = take_flag(args, "overwrite");
     if (!args.empty())
         throw usage_error("unexpected argument \"" + args.front() + "\"");
+    if (!address.empty() && !carrier_entry.empty())
+        throw usage_error("--address and --carrier-entry do not go together");
     const int l = lang == "ru" ? 0 : 1;
-    const uint8_t port_index = port_index_of(port);
-    const uint16_t key = speed_key_of(speed);
+    tavlar::acquire::acquisition_state state;
+    state.port_index = port_index_of(port);
+    state.speed_index = speed_index_of(speed);
+    // -1: not asked for.
+    const int net_address = address.empty() ? -1 : number_option("address", address, 0, 99);
+    const int entry = carrier_entry.empty() ? -1 : number_option("carrier-entry", carrier_entry, 0, 255);
     float factor = 0;
     try {
         factor = std::stof(timeout);
@@ -109,10 +135,9 @@ int run_download(const std::vector<std::string>& in) {
         throw usage_error("--timeout takes seconds, e.g. 2.0");
     }
 
-    s5_set_port(port_index, key);
     s5_timeout(factor);
     if (!device.empty())
-        surel::com::map_port_device(surel::com::port_name(), device);
+        s5_map_port_device(state.port_index, device.c_str());
     if (!trace.empty())
         s5_set_trace_file(trace.c_str());
     s5_change_language(uint8_t(l == 0 ? 0 : 1));
@@ -120,40 +145,46 @@ int run_download(const std::vector<std::string>& in) {
 
     std::signal(SIGINT, on_interrupt);
     const auto start = std::chrono::steady_clock::now();
-    uint8_t slot = 200;
-    const int32_t code = s5_download_arc(S5_DEVICE_METER, &slot);
-    if (code != S5_START_OK) {
-        std::fprintf(stderr, "s5tool download: could not start (code %d)\n", code);
-        return 1;
-    }
+    std::unique_ptr<tavlar::acquire::job> job =
+        net_address >= 0 ? tavlar::acquire::make_network_download(state, uint8_t(net_address))
+        : entry >= 0     ? tavlar::acquire::make_carrier_download(state, uint8_t(entry), std::nullopt)
+                         : tavlar::acquire::make_direct_download(state);
+    job->start();
     const bool tty = isatty(STDERR_FILENO);
     int last_shown = -1;
-    bool break_sent = false;
-    while (!s5_comwork_finished()) {
-        if (g_interrupted && !break_sent) {
-            s5_break_obmen();
-            break_sent = true;
-        }
-        const int shown = s5_processed() * 16 + s5_svaz_state();
+    tavlar::acquire::job_report report = job->poll();
+    while (report.phase == tavlar::acquire::job_phase::running) {
+        if (g_interrupted)
+            job->cancel();
+        const int shown = report.percent * 16 + report.link_state;
         if (!quiet && (tty || shown / 16 / 10 != last_shown / 16 / 10 || shown % 16 != last_shown % 16)) {
-            std::fprintf(stderr, tty ? "\r%3d%%  %-32s" : "%3d%%  %s\n", s5_processed(),
-                         state_text(s5_svaz_state(), l));
+            std::fprintf(stderr, tty ? "\r%3d%%  %-32s" : "%3d%%  %s\n", report.percent,
+                         state_text(report.link_state, l).c_str());
             last_shown = shown;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        report = job->poll();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!quiet && tty)
         std::fputc('\n', stderr);
-    const bool ok = s5_comwork_ok() == 1;
-    std::printf("%s (link status %d)\n", state_text(s5_svaz_state(), l), s5_svaz_state());
+    if (report.message) {
+        const tavlar::builtin_texts texts(l == 0 ? tavlar::language::russian : tavlar::language::english);
+        std::fprintf(stderr, "s5tool download: %s\n", report.message->first_box(texts).c_str());
+    }
+    const bool network = net_address >= 0;
+    const uint8_t link = network ? report.link_state : tavlar::acquire::library_link_state();
+    const uint8_t slot = state.archive_slot;
+    const bool ok = report.phase == tavlar::acquire::job_phase::succeeded;
+    std::printf("%s (link status %d)\n", state_text(ok && network ? 10 : link, l).c_str(),
+                ok && network ? 10 : link);
     int status = ok ? 0 : 1;
     if (ok) {
-        const auto& s = surel::session::slot_at(slot);
-        print_summary(s, seconds, surel::com::current_speed_bits());
+        const slot_image s = image_of(slot);
+        print_summary(slot, s, seconds, uint32_t(tavlar::acquire::speed_bits(state.speed_index)));
         if (!raw.empty()) {
             std::ofstream out(raw, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.data.data()), std::streamsize(s.data.size()));
+            out.write(reinterpret_cast<const char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
             if (!out) {
                 std::fprintf(stderr, "s5tool download: cannot write %s\n", raw.c_str());
                 status = 1;
@@ -164,7 +195,7 @@ int run_download(const std::vector<std::string>& in) {
         if (!output.empty() && !save_archive(slot, output))
             status = 1;
     }
-    s5_free_data(slot);
+    tavlar::acquire::release_archive(state);
     return status;
 }
 
@@ -172,11 +203,14 @@ const subcommand_registrar download_command({
     "download",
     "download the archive of a meter on a serial port",
     "download [--port COM1..COM6] [--device PATH] [--speed BPS] [--timeout SECONDS]\n"
+    "                [--address N | --carrier-entry K]\n"
     "                [--trace FILE] [--raw FILE] [-o|--output FILE.ss5] [--overwrite]\n"
     "                [--lang en|ru] [--quiet]\n"
     "  --device PATH   use this device for the port (instead of COMn= in surelcom.ini)\n"
     "  --speed BPS     link speed after the wake at 2400 bit/s (default 57600)\n"
     "  --timeout S     time-out factor in seconds (default 2.0)\n"
+    "  --address N     network download over RS-485 from the meter at address N (0..99, 0 = any)\n"
+    "  --carrier-entry K  the archive carrier serves its stored archive K first\n"
     "  --trace FILE    append every byte on the line to FILE\n"
     "  --raw FILE      write the image bytes as received\n"
     "  -o FILE         save the image as an archive file (\".ss5\" added when the name has no dot)\n"

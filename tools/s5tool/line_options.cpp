@@ -1,6 +1,6 @@
 #include "line_options.h"
 
-#include "com.h"
+#include "speed_table.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -19,11 +19,11 @@ line_options take_line_options(std::vector<std::string>& args, const std::string
     if (!default_speed.empty()) {
         std::string speed = default_speed;
         take_option(args, "speed", speed);
-        for (int i = 0; i < surel::com::kSpeedCount; ++i)
-            if (std::to_string(surel::com::kSpeedBits[i]) == speed)
-                line.speed_key = surel::com::kSpeedKeys[i];
-        if (line.speed_key == 0)
-            throw usage_error("--speed takes 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200");
+        const auto index = tavlar::acquire::speed_index_of(speed);
+        if (!index)
+            throw usage_error("--speed takes " + std::string(tavlar::acquire::speed_list_text()));
+        line.speed_index = *index;
+        line.speed_key = uint16_t(tavlar::acquire::speed_key(*index));
     }
     return line;
 }
@@ -31,7 +31,7 @@ line_options take_line_options(std::vector<std::string>& args, const std::string
 void apply_line_options(const line_options& line) {
     s5_set_port(line.port_index, line.speed_key);
     if (!line.device.empty())
-        surel::com::map_port_device(surel::com::port_name(), line.device);
+        s5_map_port_device(line.port_index, line.device.c_str());
     if (!line.trace.empty())
         s5_set_trace_file(line.trace.c_str());
 }

@@ -10,6 +10,7 @@ namespace s5tool {
 struct line_options {
     uint8_t port_index = 0;  // 0..5 = COM1..COM6
     uint16_t speed_key = 0;  // s5_set_port key (115200 / bit/s); 0 when --speed is not offered
+    uint8_t speed_index = 4; // index of the speed table (when --speed is offered)
     std::string device;      // device path for the port, empty = surelcom.ini or /dev/ttyS(n-1)
     std::string trace;       // trace file, empty = none
 };

@@ -1,6 +1,6 @@
 #include "link_options.h"
 
-#include "com.h"
+#include "speed_table.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -17,15 +17,11 @@ link_options link_options::take(std::vector<std::string>& args) {
     if (digits.size() != 1 || digits[0] < '1' || digits[0] > '6')
         throw usage_error("--port takes COM1..COM6");
     o.port_index = static_cast<uint8_t>(digits[0] - '1');
-    bool known = false;
-    for (int i = 0; i < surel::com::kSpeedCount; ++i) {
-        if (std::to_string(surel::com::kSpeedBits[i]) == speed) {
-            o.speed_key = surel::com::kSpeedKeys[i];
-            known = true;
-        }
-    }
-    if (!known)
-        throw usage_error("--speed takes 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200");
+    const auto index = tavlar::acquire::speed_index_of(speed);
+    if (!index)
+        throw usage_error("--speed takes " + std::string(tavlar::acquire::speed_list_text()));
+    o.speed_index = *index;
+    o.speed_key = uint16_t(tavlar::acquire::speed_key(*index));
     if (take_option(args, "timeout", timeout)) {
         try {
             o.timeout = std::stof(timeout);
@@ -43,7 +39,7 @@ void link_options::apply() const {
     s5_set_port(port_index, speed_key);
     s5_timeout(timeout);
     if (!device.empty())
-        surel::com::map_port_device(surel::com::port_name(), device);
+        s5_map_port_device(port_index, device.c_str());
     s5_change_language(language);
 }
 

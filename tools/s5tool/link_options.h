@@ -19,7 +19,8 @@ inline constexpr const char* kLinkOptionsUsage =
 struct link_options {
     uint8_t port_index = 0;
     std::string device;
-    uint16_t speed_key = 2; // 57600 bit/s
+    uint8_t speed_index = 7; // 57600 bit/s
+    uint16_t speed_key = 2;
     float timeout = 2.0f;
     uint8_t language = 1; // 0 Russian, 1 English
 

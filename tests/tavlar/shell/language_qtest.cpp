@@ -2,6 +2,8 @@
 // shown or hidden, follows at once.
 #include "gui_support.h"
 
+#include "acquisition/download_page.h"
+
 #include "shell/aboutun.h"
 #include "acquisition/acq_state.h"
 #include "excel/selxls.h"
@@ -89,7 +91,7 @@ class LanguageTest : public QObject {
         QCOMPARE(main->radio_connecttype->findChild<QAbstractButton*>(QStringLiteral("radio_connecttype2"))->text(),
                  QStringLiteral("RS-485 network (Modbus RTU)"));
         QCOMPARE(main->serial_edit->text(), QStringLiteral("unknown"));
-        QCOMPARE(acquisition().link_state_texts[13], QStringLiteral("Erasing archive"));
+        QCOMPARE(main->loadp->link_state_text(13), QStringLiteral("Erasing archive"));
         QCOMPARE(main->savearc_dlg->windowTitle(), QStringLiteral("Save the archive to file"));
         QCOMPARE(main->savearc_dlg->nameFilters(),
                  QStringList({QStringLiteral("Archive of stationary \"Surel-5\" (*.ss5)"),

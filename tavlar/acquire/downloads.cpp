@@ -1,0 +1,229 @@
+#include "downloads.h"
+
+#include "speed_table.h"
+#include "surelcom.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace tavlar::acquire {
+namespace {
+
+constexpr std::uint8_t meter = S5_DEVICE_METER;
+constexpr std::uint8_t link_downloading = 7;
+constexpr int reply_length = 42;
+constexpr std::uint8_t frame_flash_error = 1, frame_first = 2, frame_last = 4;
+
+struct port_choice {
+    std::uint8_t port_index, speed_index;
+    void select() const { s5_set_port(port_index, speed_key(speed_index)); }
+};
+
+// What every download does on the caller's thread when it starts and ends.
+std::optional<job_outcome> begin_download(acquisition_state& state, bool network) {
+    if (state.exchange_busy)
+        return job_outcome{job_phase::failed, std::nullopt};
+    release_archive(state);
+    state.exchange_busy = true;
+    state.archive_loaded = false;
+    state.archive_saved = true;
+    state.net_download_active = network;
+    return std::nullopt;
+}
+
+void end_download(acquisition_state& state, const job_outcome& outcome, std::uint8_t slot) {
+    state.exchange_busy = false;
+    state.net_download_active = false;
+    if (outcome.phase == job_phase::succeeded) {
+        state.archive_slot = slot;
+        state.archive_loaded = true;
+        state.archive_saved = false;
+    }
+}
+
+// The library's download, polled until it ends; the slot goes to *slot.
+job_outcome run_direct(job_context& ctx, const port_choice& port, std::uint8_t* slot) {
+    port.select();
+    if (s5_download_arc(meter, slot) != S5_START_OK)
+        return job_outcome::failure(text_id::acq_download_driver);
+    for (;;) {
+        const bool finished = s5_comwork_finished() != 0;
+        ctx.percent = s5_processed();
+        ctx.link_state = library_link_state();
+        if (finished)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (s5_comwork_ok())
+        return job_outcome::success();
+    s5_free_data(*slot);
+    *slot = no_archive_slot;
+    return ctx.cancelled() ? job_outcome::cancelled() : job_outcome{job_phase::failed, std::nullopt};
+}
+
+std::unique_ptr<job> direct_job(acquisition_state& state, std::function<std::optional<job_outcome>()> select_first) {
+    auto slot = std::make_shared<std::uint8_t>(no_archive_slot);
+    const port_choice port{state.port_index, state.speed_index};
+    auto work = [slot, port, select_first](job_context& ctx) {
+        if (select_first) {
+            port.select();
+            if (auto refused = select_first())
+                return *refused;
+        }
+        return run_direct(ctx, port, slot.get());
+    };
+    return std::make_unique<job>(
+        work, [&state] { return begin_download(state, false); },
+        [&state, slot](const job_outcome& o) { end_download(state, o, *slot); }, [] { s5_break_obmen(); });
+}
+
+// The network download's pass loop; owns the exchange slot and the port.
+class network_download {
+public:
+    network_download(port_choice port, std::uint8_t address) : port_(port), address_(address), buffer_(network_buffer_size) {}
+
+    std::uint8_t image_slot = no_archive_slot;
+
+    job_outcome run(job_context& ctx) {
+        port_.select();
+        ctx.link_state = link_downloading;
+        s5_force_svaz_state(link_downloading);
+        s5_com_open();
+        for (;;) {
+            if (auto end = pass(ctx))
+                return *end;
+        }
+    }
+
+private:
+    job_outcome abort(std::optional<text_id> text, std::string suffix = {}) {
+        if (exchange_slot_ != no_archive_slot)
+            s5_free_data(exchange_slot_);
+        exchange_slot_ = no_archive_slot;
+        s5_force_svaz_state(0);
+        s5_com_close();
+        if (!text)
+            return job_outcome::cancelled();
+        return job_outcome::failure(*text, std::move(suffix));
+    }
+
+    // One frame; the end of the download when this pass ends it.
+    std::optional<job_outcome> pass(job_context& ctx) {
+        std::array<std::uint8_t, 100> request{}, reply{};
+        s5_modbus_getarckadr(address_, request.data(), int(request.size()));
+        std::uint8_t length = reply_length;
+        if (s5_modbus_exchange(meter, &exchange_slot_, request.data(), 100, 8, &length, 0) != S5_START_OK) {
+            exchange_slot_ = no_archive_slot;
+            return abort(text_id::acq_download_driver);
+        }
+        if (!s5_comwork_ok())
+            return abort(text_id::acq_no_communication);
+        if (!s5_modbus_get_netotvet(exchange_slot_, reply.data(), 100, length))
+            return abort(text_id::acq_exchange_error);
+        std::uint8_t crc_ok = 0, exception = 0, code = 0;
+        s5_modbus_otvetcheck(length, reply.data(), 100, &crc_ok, &exception, &code);
+        if (!crc_ok)
+            return abort(text_id::acq_checksum);
+        if (exception)
+            return abort(text_id::acq_modbus_error, std::to_string(code));
+        if (address_ != 0 && reply[0] != address_)
+            return abort(text_id::acq_address_mismatch);
+        if (length != reply_length)
+            return abort(text_id::acq_frame_size);
+        const std::uint8_t flags = reply[3];
+        if (flags & frame_flash_error)
+            return abort(text_id::acq_flash_error);
+        if (reply[4] != meter_type_code)
+            return abort(text_id::acq_wrong_type);
+        if (flags & frame_first) {
+            if (reply[5] > 3)
+                return abort(text_id::acq_read_error);
+            frames_ = (reply[5] + 1) * 1024;
+            memory_code_ = std::uint8_t(frames_ / 1024);
+            if (reply[6] == 0) {
+                service_area_ = 0;
+            } else if (reply[6] == 255) {
+                frames_ += 64;
+                service_area_ = 1;
+            } else {
+                return abort(text_id::acq_read_error);
+            }
+            expected_ = std::size_t(frames_) * 36;
+            received_ = 0;
+        }
+        // A meter that never sends the last frame must not run past the buffer.
+        if (received_ + 36 > buffer_.size())
+            return abort(text_id::acq_frame_size);
+        std::memcpy(buffer_.data() + received_, reply.data() + 4, 36);
+        received_ += 36;
+        ctx.percent = int(std::min(100L, std::lrint(double(received_) / double(expected_) * 100.0)));
+        s5_free_data(exchange_slot_);
+        exchange_slot_ = no_archive_slot;
+        if (flags & frame_last) {
+            s5_com_close();
+            if (s5_force_archive_arr(meter, &image_slot, buffer_.data(), int32_t(buffer_.size() - 1), frames_,
+                                     memory_code_, service_area_) != S5_START_OK)
+                return abort(text_id::acq_download_driver);
+            return job_outcome::success();
+        }
+        if (ctx.cancelled())
+            return abort(std::nullopt);
+        return std::nullopt;
+    }
+
+    port_choice port_;
+    std::uint8_t address_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint8_t exchange_slot_ = no_archive_slot;
+    int32_t frames_ = 1024;
+    std::size_t expected_ = 1024 * 36;
+    std::size_t received_ = 0;
+    std::uint8_t memory_code_ = 1;
+    std::uint8_t service_area_ = 1;
+};
+
+} // namespace
+
+std::uint8_t library_link_state() { return std::uint8_t(s5_svaz_state() & 0x7F); }
+
+std::unique_ptr<job> make_direct_download(acquisition_state& state) { return direct_job(state, {}); }
+
+std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_t entry_index,
+                                           std::optional<std::uint8_t> entry_type) {
+    if (entry_type && *entry_type != meter_type_code) {
+        return std::make_unique<job>([](job_context&) { return job_outcome::cancelled(); },
+                                     [] {
+                                         job_message m(text_id::acq_wrong_type);
+                                         m.caption = message_caption::notice; // an information box
+                                         return std::optional(job_outcome::failure(m));
+                                     });
+    }
+    return direct_job(state, [entry_index]() -> std::optional<job_outcome> {
+        carrier_entry entry{};
+        std::uint8_t ok = 0;
+        s5_syom_getdirentry(entry_index, &entry, &ok);
+        if (!ok)
+            return job_outcome::failure(text_id::acq_connection_error);
+        return std::nullopt;
+    });
+}
+
+std::unique_ptr<job> make_network_download(acquisition_state& state, std::uint8_t address) {
+    auto download = std::make_shared<network_download>(port_choice{state.port_index, state.speed_index}, address);
+    auto j = std::make_unique<job>(
+        [download](job_context& ctx) { return download->run(ctx); },
+        [&state, address] {
+            auto refused = begin_download(state, true);
+            if (!refused)
+                state.net_address = address;
+            return refused;
+        },
+        [&state, download](const job_outcome& o) { end_download(state, o, download->image_slot); });
+    j->set_initial_link_state(link_downloading);
+    return j;
+}
+
+} // namespace tavlar::acquire

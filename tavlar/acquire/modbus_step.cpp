@@ -1,0 +1,84 @@
+#include "modbus_step.h"
+
+#include "acquisition_state.h"
+#include "speed_table.h"
+#include "surelcom.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavlar::acquire {
+namespace {
+
+constexpr std::uint8_t meter = S5_DEVICE_METER;
+
+exchange_reply network_exchange(std::span<const std::uint8_t> request, const exchange_sizes& sizes,
+                                text_id start_failure) {
+    exchange_reply out;
+    std::uint8_t slot = no_archive_slot;
+    std::uint8_t length = sizes.reply;
+    if (s5_modbus_exchange(meter, &slot, request.data(), sizes.buffer, sizes.request, &length, 1) != S5_START_OK) {
+        out.failure = job_message{start_failure};
+        return out;
+    }
+    std::array<std::uint8_t, 256> buffer{};
+    if (!s5_comwork_ok())
+        out.failure = job_message{text_id::acq_no_communication};
+    else if (!s5_modbus_get_netotvet(slot, buffer.data(), sizes.buffer, length))
+        out.failure = job_message{text_id::acq_exchange_error};
+    else
+        out.bytes.assign(buffer.begin(), buffer.begin() + length);
+    s5_free_data(slot);
+    return out;
+}
+
+exchange_reply direct_exchange(std::span<const std::uint8_t> request, const exchange_sizes& sizes,
+                               text_id start_failure) {
+    exchange_reply out;
+    std::uint8_t slot = no_archive_slot;
+    if (s5_exchange_netkadr(meter, &slot, request.data(), sizes.buffer, sizes.request) != S5_START_OK) {
+        out.failure = job_message{start_failure};
+        return out;
+    }
+    while (!s5_comwork_finished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!s5_comwork_ok()) {
+        s5_free_data(slot);
+        out.failure = job_message{text_id::acq_no_communication};
+        return out;
+    }
+    std::array<std::uint8_t, 256> buffer{};
+    std::uint8_t length = 0, is_answer = 0;
+    s5_get_netotvet(slot, buffer.data(), sizes.buffer, &length, &is_answer);
+    s5_free_data(slot);
+    if (!is_answer)
+        out.failure = job_message{text_id::acq_exchange_error};
+    else
+        out.bytes.assign(buffer.begin(), buffer.begin() + length);
+    return out;
+}
+
+} // namespace
+
+void select_port(const link_target& target) { s5_set_port(target.port_index, speed_key(target.speed_index)); }
+
+exchange_reply exchange(const link_target& target, std::span<const std::uint8_t> request,
+                        const exchange_sizes& sizes, text_id start_failure) {
+    return target.network ? network_exchange(request, sizes, start_failure)
+                          : direct_exchange(request, sizes, start_failure);
+}
+
+std::optional<job_message> check_reply(const link_target& target, std::span<const std::uint8_t> reply,
+                                       int buffer_size) {
+    std::uint8_t crc_ok = 0, exception = 0, code = 0;
+    s5_modbus_otvetcheck(std::uint16_t(reply.size()), reply.data(), buffer_size, &crc_ok, &exception, &code);
+    if (!crc_ok)
+        return job_message{text_id::acq_checksum};
+    if (exception)
+        return job_message{text_id::acq_modbus_error, std::to_string(code)};
+    if (target.net_address != 0 && (reply.empty() || reply[0] != target.net_address))
+        return job_message{text_id::acq_address_mismatch};
+    return std::nullopt;
+}
+
+} // namespace tavlar::acquire

@@ -1,0 +1,20 @@
+// Showing a job's message in the viewer: one box (two for a write whose
+// descriptors did not go through) with the caption the message asks for.
+#pragma once
+
+#include "job.h"
+
+#include <QString>
+
+namespace tavlar {
+
+// The texts of the acquisition jobs in the viewer's current language.
+const text_source& acquisition_texts();
+
+// The link state text of a code in the current language, at most 40 characters.
+QString link_state_qtext(int state);
+
+// Shows the message of an ended job, if any.
+void show_job_message(const acquire::job_report& report);
+
+} // namespace tavlar

@@ -1,0 +1,87 @@
+// s5tool's network download, configuration and clock commands against the
+// simulator: what a user sees and what reaches the meter.
+#include "config_dir.h"
+#include "run_program.h"
+#include "sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using surel::test::run_program;
+
+namespace {
+
+struct tool_on_sim {
+    surel::test::scoped_config_dir config;
+    surel::test::sim_process sim;
+    explicit tool_on_sim(const std::vector<std::string>& args) : sim(args) {}
+
+    surel::test::program_result run(std::vector<std::string> args) {
+        args.insert(args.end(), {"--device", sim.pty_path()});
+        return run_program(S5TOOL_PATH, args, config.path());
+    }
+};
+
+const std::vector<std::string> network{"--mode", "network", "--addresses", "12", "--erase-steps", "2"};
+
+} // namespace
+
+TEST(S5toolMeter, ConfigWriteThenReadOverTheNetwork) {
+    tool_on_sim t(network);
+    auto r = t.run({"config", "write", "--address", "12", "--day-months", "20", "--hour-days", "40",
+                    "--minute-hours", "10", "--units", "m3,t,m3"});
+    EXPECT_EQ(r.status, 2) << "refused without --yes";
+    r = t.run({"config", "write", "--address", "12", "--day-months", "200", "--hour-days", "40", "--minute-hours",
+               "10", "--memory-kb", "32", "--yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+    r = t.run({"config", "read", "--address", "12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("day archive: 12 months from address 256, m3\n"), std::string::npos)
+        << "neither refused write reached the meter:\n" << r.out;
+
+    r = t.run({"config", "write", "--address", "12", "--day-months", "20", "--hour-days", "40", "--minute-hours",
+               "10", "--units", "m3,t,m3", "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("erasing: 50%"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("New configuration written\n"), std::string::npos) << r.out;
+
+    r = t.run({"config", "read", "--address", "12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Configuration successfully loaded\n"
+                     "memory: 32 KB\n"
+                     "day archive: 20 months from address 256, m3\n"
+                     "hour archive: 40 days from address 5376, t\n"
+                     "minute archive: 10 hours from address 13376, m3\n"
+                     "memory taken: 55 % (fits)\n");
+}
+
+TEST(S5toolMeter, NetworkDownloadAndClock) {
+    tool_on_sim t(network);
+    const auto file = std::filesystem::path(t.config.path()) / "net.ss5";
+    auto r = t.run({"download", "--address", "12", "-o", file.string(), "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("image: 1024 blocks"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("archive serial number: 10012"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    r = t.run({"download", "--address", "13", "--quiet", "--lang", "ru"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Нет связи с прибором"), std::string::npos) << "no meter at 13: " << r.err;
+
+    r = t.run({"clock", "set", "--address", "12"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Date and time are written successfully\n");
+}
+
+TEST(S5toolMeter, ConfigAndClockOverTheDirectLine) {
+    tool_on_sim t({"--memory-code", "3"});
+    auto r = t.run({"config", "read", "--speed", "57600"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("memory: 96 KB\n"), std::string::npos) << r.out;
+    r = t.run({"clock", "set"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = t.run({"config", "read", "--address", "100"});
+    EXPECT_EQ(r.status, 2);
+}
