@@ -1,4 +1,7 @@
-// What an auto-load run downloads and saves with in the program.
+// The download and save steps of an auto-load run over the acquisition jobs:
+// the direct download, or the network download when the run has an address,
+// then the archive saved under the run's file name. The viewer's "/al:" and
+// "s5tool autoload" both run with it.
 #pragma once
 
 #include "acquisition/fastload_run.h"
@@ -7,8 +10,11 @@
 
 namespace tavlar {
 
-// The download and save steps of the program's acquisition; nothing when the
-// program cannot run an auto-load.
-std::unique_ptr<autoload_target> make_autoload_target();
+namespace acquire {
+struct acquisition_state;
+}
+
+// Steps that work on the given acquisition state (the run's port, speed and address go into it).
+std::unique_ptr<autoload_target> make_jobs_autoload_target(acquire::acquisition_state& state);
 
 } // namespace tavlar

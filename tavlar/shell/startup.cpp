@@ -161,7 +161,7 @@ bool tavlar_application::start() {
 // An auto-load run creates only the auto-load window: no single-instance check,
 // no other window, no setting but the language.
 bool tavlar_application::start_autoload() {
-    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_autoload_target();
+    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(acquisition());
     if (!autoload_target_)
         return false;
     acquisition().autoload_mode = true;

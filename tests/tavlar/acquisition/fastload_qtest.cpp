@@ -7,6 +7,12 @@
 #include "base/shell_state.h"
 #include "base/strings.h"
 #include "shell/mainun.h"
+#include "sim_process.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fstream>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -173,6 +179,39 @@ class FastloadTest : public QObject {
         QVERIFY(!acquisition().autoload_mode);
         QVERIFY(app_windows().mainform);
         QVERIFY(!program.fastload_form());
+    }
+
+    // The whole run against the simulated meter: the first download fails, the
+    // second is saved under the hour's name; the status bar names the port.
+    void viewer_autoload_against_the_simulator() {
+        surel::test::sim_process meter({"--fail-downloads", "1"});
+        test::sandbox box;
+        box.install();
+        const QString config = QString::fromLocal8Bit(qgetenv("SUREL_CONFIG_DIR"));
+        std::ofstream(QDir(config).filePath(QStringLiteral("surelcom.ini")).toStdString())
+            << "COM1=" << meter.pty_path() << "\n";
+        const QString folder = box.home();
+        tavlar_application program(box.options({QStringLiteral("/al:1,57600,-,x,x,x,3,") + folder}));
+        QStringList captions;
+        QString port_panel;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (Tfastload_form* f = program.fastload_form()) {
+                port_panel = f->panels[0]->text();
+                if (captions.isEmpty() || captions.back() != f->windowTitle())
+                    captions << f->windowTitle();
+            }
+        });
+        watch.start(20);
+        QCOMPARE(program.run(), 0);
+        QCOMPARE(port_panel, QStringLiteral("COM1"));
+        QCOMPARE(captions, QStringList({"Автозагрузка архива Сурел-5: попытка 1 из 3", "ОШИБКА ПРИ ЗАГРУЗКЕ АРХИВА",
+                                        "Автозагрузка архива Сурел-5: попытка 2 из 3",
+                                        "Загрузка и сохранение архива выполнены успешно"}));
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.ss5")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QFileInfo(QDir(folder).filePath(files[0])).size() > 1024 * 36);
+        QVERIFY(!acquisition().exchange_busy);
     }
 };
 
