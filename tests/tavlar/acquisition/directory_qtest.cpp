@@ -12,6 +12,7 @@
 #include "base/fit_client.h"
 #include "base/strings.h"
 #include "base/shell_state.h"
+#include "acquisition/download_page.h"
 #include "shell/mainun.h"
 
 #include <QCheckBox>
@@ -300,6 +301,11 @@ class DirectoryTest : public QObject {
         QCOMPARE(main->sernum_485_edit->text(), QStringLiteral("100"));
         QCOMPARE(main->netnum_485_edit->text(), QStringLiteral("5"));
         QCOMPARE(main->descr_485_edit->text(), QStringLiteral("Насосная"));
+        // A device from the list is confirmed with its description before the download.
+        test::modal_script confirm;
+        confirm.press(QMessageBox::Yes);
+        QCOMPARE(main->loadp->confirm_net_target(QStringLiteral("Загрузить архив")), std::optional<uint8_t>(5));
+        QCOMPARE(confirm.seen().at(0).text, QStringLiteral("Загрузить архив Насосная"));
         QVERIFY(main->descr_485_label->isVisibleTo(main->s5net_box));
 
         // An address by hand: refused until it is 0..99; serial and description go.
@@ -313,6 +319,8 @@ class DirectoryTest : public QObject {
         QVERIFY(main->netnum_485_edit->isVisibleTo(main->s5net_box));
         QVERIFY(!main->sernum_485_edit->isVisibleTo(main->s5net_box));
         QVERIFY(main->descr_485_edit->text().isEmpty());
+        // The network download takes the typed address without asking (no description).
+        QCOMPARE(main->loadp->confirm_net_target(QStringLiteral("Загрузить архив")), std::optional<uint8_t>(7));
 
         // The Parameters page's list: every device, filter free.
         test::modal_script all;
