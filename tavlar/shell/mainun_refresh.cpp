@@ -4,11 +4,11 @@
 #include "mainun.h"
 
 #include "acquisition/acq_state.h"
+#include "acquisition/device_choice.h"
 #include "acquisition/job_messages.h"
 #include "acquisition/tuning_page.h"
 #include "archive_load.h"
 #include "base/message_box.h"
-#include "base/qtext.h"
 #include "device_display.h"
 
 #include <QLineEdit>
@@ -28,7 +28,8 @@ void Tmainform::archive_refresh() {
         sreda_edit->setText(QString::fromStdString(shown.medium));
     }
     acquisition().device_serial = a.serial > 0 ? a.serial : -1;
-    serial_edit->setText(a.serial > 0 ? QString::number(a.serial) : qtext(157));
+    if (device_choice)
+        device_choice->device_identity_show();
     if (a.model_ok) {
         current_descriptors().load_image(a.memory_units, a.archive.descriptors());
         current_descriptors().arc_present = true;

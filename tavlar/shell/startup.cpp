@@ -178,11 +178,12 @@ int tavlar_application::run() {
     if (!start())
         return 1;
     if (fastload_) {
+        // The outcome is taken when the run reports it, before the window closes.
         int status = 1;
         QObject::connect(fastload_.get(), &Tfastload_form::run_finished, qApp, [&status](bool saved) {
             status = saved ? 0 : 1;
             QCoreApplication::quit();
-        }, Qt::QueuedConnection);
+        });
         QApplication::exec();
         return status;
     }

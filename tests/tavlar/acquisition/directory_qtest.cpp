@@ -14,8 +14,12 @@
 #include "base/shell_state.h"
 #include "acquisition/download_page.h"
 #include "shell/mainun.h"
+#include "sim_process.h"
+
+#include <fstream>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -370,6 +374,29 @@ class DirectoryTest : public QObject {
         }
         QCOMPARE(dir::device_descr_read(25), std::string("Котельная 2"));
         QVERIFY(main->close());
+    }
+
+    // A download names its device: the serial number read from the archive and its stored description.
+    void a_download_shows_the_devices_description() {
+        surel::test::sim_process meter({"--serial", "4321", "--service-area"});
+        test::sandbox box;
+        box.install();
+        add_device(4321, -1, "-", "Котельная");
+        const QString config = QString::fromLocal8Bit(qgetenv("SUREL_CONFIG_DIR"));
+        std::ofstream(QDir(config).filePath(QStringLiteral("surelcom.ini")).toStdString())
+            << "COM1=" << meter.pty_path() << "\n";
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        main->port_combo->setCurrentText(QStringLiteral("COM1"));
+        main->port_comboChange();
+        main->askbutton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(main->serial_edit->text(), QStringLiteral("4321"), 30000);
+        QCOMPARE(main->descr_prib_edit->text(), QStringLiteral("Котельная"));
+        QVERIFY(main->descr_prib_edit->isEnabled());
+        test::modal_script keep_unsaved;
+        keep_unsaved.press(QMessageBox::No); // the downloaded archive is not saved
+        main->close();
     }
 };
 
