@@ -1,50 +1,8 @@
-// Windows of the acquisition created at start-up. They carry their captions and
-// language updaters; their controls and handlers are added with their features.
+// Windows of the acquisition created at start-up.
 #pragma once
 
-#include "stirform.h"
-
-#include <QDialog>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTimer;
-
-namespace tavlar {
-
-// Device properties window of the device directory.
-class Tprib_prop_form : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tprib_prop_form(QWidget* parent = nullptr);
-};
-
-// Device list window of the device directory.
-class Tdescrlist_form : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tdescrlist_form(QWidget* parent = nullptr);
-};
-
-// Progress window of reading the carrier's list of archives.
-class Tsyomread_form : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tsyomread_form(QWidget* parent = nullptr);
-    QProgressBar* ProgressBar1;
-    QTimer* Timer1;
-};
-
-// Confirmation window of clearing the carrier (caption "Warning", not translated).
-class Tsyom_format_form : public QDialog {
-    Q_OBJECT
-  public:
-    explicit Tsyom_format_form(QWidget* parent = nullptr);
-    QLabel* Label1;
-    QPushButton* yes_but;
-    QPushButton* no_but;
-    bool clear_confirmed = false;
-};
-
-} // namespace tavlar
+#include "acquisition/dlist_form.h"
+#include "acquisition/prib_prop_form.h"
+#include "acquisition/stirform.h"
+#include "acquisition/syom_format.h"
+#include "acquisition/syom_read.h"

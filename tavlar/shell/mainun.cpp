@@ -3,6 +3,8 @@
 #include "mainun.h"
 
 #include "acquisition/acq_state.h"
+#include "acquisition/carrier_panel.h"
+#include "acquisition/device_choice.h"
 #include "acquisition/download_page.h"
 #include "acquisition/tuning_page.h"
 #include "base/controls.h"
@@ -464,6 +466,15 @@ void Tmainform::register_updaters() {
 void Tmainform::FormCreate() {
     pagecontrol1->setCurrentWidget(load_page);
     register_updaters();
+    device_choice = new tdevice_choice(
+        {select_485_button, select_485_num, sernum_485_label, sernum_485_edit, netnum_485_label, netnum_485_edit,
+         descr_485_label, descr_485_edit, serial_edit, descr_prib_edit, descrlist_button},
+        [] { return app_windows().descrlist_form; },
+        [] { /* TODO(archive model): select_archive_kind rebuilds the views with the new description. */ }, this);
+    carrier_panel = new tcarrier_panel({syom_head_label, syom_ListBox, read_syom_button, clear_syom_button},
+                                       loadp->carrier_types,
+                                       [] { return app_windows().syomread_form; },
+                                       [] { return app_windows().syom_format_form; }, this);
     wdescrs_button->show();
     speed_combo->setEditText(speed_combo->itemText(acquisition().speed_index == 7 ? 6 : acquisition().speed_index));
     port_combo->setEditText(port_combo->itemText(acquisition().port_index));

@@ -38,6 +38,8 @@ class QToolButton;
 namespace tavlar {
 
 class tbevel;
+class tcarrier_panel;
+class tdevice_choice;
 class tradio_group;
 class download_page;
 class tuning_page;
@@ -129,6 +131,8 @@ class Tmainform : public QMainWindow {
     int help_context = 1;
     layout_margins margins;
     std::unique_ptr<recent_files> recent;
+    tdevice_choice* device_choice = nullptr; // RS-485 choice, serial and description (own handlers)
+    tcarrier_panel* carrier_panel = nullptr; // carrier list and clear (own handlers)
 
     // --- strip and pages ----------------------------------------------------
     tbevel* Bevel1;

@@ -4,6 +4,7 @@
 
 #include "aboutun.h"
 #include "acquisition/acq_state.h"
+#include "acquisition/device_choice.h"
 #include "acquisition/download_page.h"
 #include "acquisition/tuning_page.h"
 #include "base/controls.h"
@@ -413,6 +414,8 @@ void Tmainform::refresh_texts() {
 
     loadp->refresh_texts();
     radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});
+    if (device_choice)
+        device_choice->device_identity_show();
     update_caption();
     {
         const QSignalBlocker quiet(arcsell_combo);

@@ -3,6 +3,7 @@
 #include "mainun.h"
 
 #include "acquisition/acq_state.h"
+#include "acquisition/device_choice.h"
 #include "acquisition/tuning_page.h"
 #include "archive_document.h"
 #include "base/shell_state.h"
@@ -12,6 +13,8 @@ namespace tavlar {
 void Tmainform::take_archive_configuration() {
     const archive_document& doc = doc_;
     acquisition().device_serial = doc.serial() > 0 ? doc.serial() : -1;
+    if (device_choice)
+        device_choice->device_identity_show();
     if (!doc.arc_present())
         return;
     const loaded_archive& a = doc.archive();

@@ -3,6 +3,12 @@
 #include "aboutun.h"
 #include "acquisition/acq_state.h"
 #include "acquisition/acq_windows.h"
+#include "acquisition/autoload_target.h"
+#include "acquisition/dlist_form.h"
+#include "acquisition/fastload_f.h"
+#include "acquisition/prib_prop_form.h"
+#include "acquisition/syom_format.h"
+#include "acquisition/syom_read.h"
 #include "acquisition/fastload_args.h"
 #include "base/command_line.h"
 #include "excel/selxls.h"
@@ -14,6 +20,7 @@
 #include "para_file_form_un.h"
 #include "base/qt_translations.h"
 #include "base/qtext.h"
+#include "base/settings_store.h"
 #include "shell_settings.h"
 #include "base/shell_state.h"
 #include "base/version_text.h"
@@ -44,6 +51,8 @@ tavlar_application::tavlar_application(startup_options options)
 }
 
 tavlar_application::~tavlar_application() {
+    fastload_.reset();
+    autoload_target_.reset();
     app_windows_t& w = app_windows();
     // The updaters point at the windows: forget them first.
     updater_list().clear();
@@ -79,7 +88,7 @@ void tavlar_application::create_windows() {
     w.mainform = created(new Tmainform(doc));
     w.par_envir_form = created(new Tpar_envir_form);
     w.prib_prop_form = created(new Tprib_prop_form);
-    w.descrlist_form = created(new Tdescrlist_form);
+    w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
     w.param_form = created(new Tparam_form(doc));
     w.param_form->load_default_template(QDir::cleanPath(shell().archive_folder + QStringLiteral("/..")));
     w.nestarc_form = created(new Tnestarc_form(doc, w.mainform->Printtxt_Dialog));
@@ -137,9 +146,10 @@ bool tavlar_application::start() {
         parse_command_line(options_.arguments.isEmpty() ? std::string() : options_.arguments.first().toStdString());
     if (request.start_file)
         s.start_file_path = QString::fromStdString(*request.start_file);
-    if (request.autoload_args && autoload_args_accepted(*request.autoload_args))
-        acquisition().autoload_mode = true;
-    // TODO(auto-load): with autoload_mode set, create only the auto-load window and run it.
+    if (request.autoload_args)
+        autoload_ = parse_autoload_args(*request.autoload_args);
+    if (autoload_ && start_autoload())
+        return true;
 
     install_library_message_handler();
     set_language_hooks({
@@ -187,9 +197,35 @@ bool tavlar_application::start() {
     return true;
 }
 
+// An auto-load run creates only the auto-load window: no single-instance check,
+// no other window, no setting but the language.
+bool tavlar_application::start_autoload() {
+    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(acquisition());
+    if (!autoload_target_)
+        return false;
+    acquisition().autoload_mode = true;
+    if (auto key = settings::reg_key::open(settings::hive::local_machine, settings::settings_key))
+        if (auto id = key->read_integer("langid"))
+            set_langid(*id == 1 ? lang_english : lang_russian);
+    shell().startup_in_progress = false;
+    fastload_ = std::make_unique<Tfastload_form>(*autoload_, *autoload_target_);
+    fastload_->show();
+    return true;
+}
+
 int tavlar_application::run() {
     if (!start())
         return 1;
+    if (fastload_) {
+        // The outcome is taken when the run reports it, before the window closes.
+        int status = 1;
+        QObject::connect(fastload_.get(), &Tfastload_form::run_finished, qApp, [&status](bool saved) {
+            status = saved ? 0 : 1;
+            QCoreApplication::quit();
+        });
+        QApplication::exec();
+        return status;
+    }
     // Closing the main window ends the program even when the help window is open.
     QObject::connect(app_windows().mainform, &Tmainform::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -26,6 +26,7 @@ const option_registrar carrier_options({
     {"carrier-wrong-index", "", "directory entries carry the next index instead of the one asked for", ""},
     {"carrier-command-reply", "N", "answer every carrier command with this byte instead of its own", ""},
     {"carrier-refuse-clear", "", "answer the first clear confirmation wrongly and keep the archives", ""},
+    {"carrier-bad-entry", "K", "directory entry K alone carries a wrong check byte", ""},
 });
 
 constexpr int kIdlePollMs = 250;
@@ -170,7 +171,7 @@ private:
         e[14] = to_bcd(when.month);
         e[15] = static_cast<uint8_t>(when.year - 1972);
         e[16] = surel::sum255_check_byte(e + 1, 15);
-        if (opts_.flag("carrier-bad-check"))
+        if (opts_.flag("carrier-bad-check") || opts_.get_int("carrier-bad-entry", -1) == index)
             ++e[16];
         for (uint8_t b : e) {
             line_.write_byte(b);

@@ -18,7 +18,11 @@ const option_registrar download_options({
     {"die-after-block", "K", "the line goes dead after block K was sent", ""},
     {"header-memory-byte", "N", "memory code byte sent in block 0 (raw, 0..3 valid)", ""},
     {"header-service-byte", "N", "service byte sent in block 0 (raw, 0 or 255 valid)", ""},
+    {"fail-downloads", "N", "the first N archive downloads fail (direct: no block is sent; network: exception 4)", ""},
 });
+
+// Downloads started so far, for faults that hit only the first ones.
+long g_downloads_started = 0;
 
 constexpr size_t kBlock = S5_BLOCK_SIZE;
 
@@ -38,6 +42,10 @@ void serve_download(meter_context& ctx) {
     const long bad_check = o.get_int("bad-check-block", -1);
     const long wrong_type = o.get_int("wrong-type-block", -1);
     const long die_after = o.get_int("die-after-block", -1);
+    if (g_downloads_started++ < o.get_int("fail-downloads", 0)) {
+        ctx.log("download " + std::to_string(g_downloads_started) + " left unanswered");
+        return;
+    }
     const size_t blocks = image.size() / kBlock;
     ctx.log("download of " + std::to_string(blocks) + " blocks at " + std::to_string(ctx.line.speed()));
     for (size_t k = 0; k < blocks; ++k) {

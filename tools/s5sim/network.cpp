@@ -120,6 +120,7 @@ modbus_faults modbus_faults_from(const options& opts) {
     f.erase_stuck = opts.flag("erase-stuck");
     f.no_last_frame = opts.flag("no-last-frame");
     f.short_message = opts.flag("short-curvals");
+    f.fail_downloads = opts.get_int("fail-downloads", 0);
     return f;
 }
 

@@ -128,6 +128,12 @@ byte_vector modbus_meter::read_reply(uint16_t reg, uint8_t& exception) {
         }
         break;
     case mb::kRegArchiveFrame: {
+        // A download that is to fail ends on its first frame request.
+        if (next_frame_ == 0 && failed_downloads_ < faults_.fail_downloads) {
+            ++failed_downloads_;
+            exception = kSlaveFailure;
+            return {};
+        }
         const uint32_t blocks = static_cast<uint32_t>(image_.size() / kBlock);
         data = frame_reply(next_frame_);
         next_frame_ = blocks == 0 ? 0 : (next_frame_ + 1) % blocks;

@@ -26,12 +26,14 @@ struct modbus_faults {
     bool erase_stuck = false;    // the erase never ends and its progress stops
     bool no_last_frame = false;  // no archive frame carries the last-frame flag
     bool short_message = false;  // current values without the serial number (22 bytes)
+    long fail_downloads = 0;     // the first N archive downloads fail on their first frame
 };
 
 // Exception codes the meter answers with.
 inline constexpr uint8_t kIllegalFunction = 1;
 inline constexpr uint8_t kIllegalAddress = 2;
 inline constexpr uint8_t kIllegalValue = 3;
+inline constexpr uint8_t kSlaveFailure = 4;
 
 class modbus_meter {
 public:
@@ -70,6 +72,7 @@ private:
     uint8_t address_;
     byte_vector image_;
     modbus_faults faults_;
+    long failed_downloads_ = 0;
     uint32_t next_frame_ = 0;
     int erase_steps_ = 4;
     int erase_polls_ = -1; // -1: no erase running

@@ -3,6 +3,7 @@
 // Usage: tavlar_screenshots OUTPUT_FOLDER   (run under Xvfb: scripts/screenshots)
 #include "acquisition_shots.h"
 #include "graph_screenshots.h"
+#include "device_shots.h"
 #include "shell/mainun.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
@@ -79,5 +80,5 @@ int main(int argc, char** argv) {
         if (!take_viewing_screenshots(program, out, sandbox.path(), suffix))
             return 1;
     }
-    return 0;
+    return take_device_shots(out, sandbox.path());
 }
