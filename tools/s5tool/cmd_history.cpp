@@ -139,7 +139,7 @@ int run_report(std::vector<std::string>& args) {
     if (report.table.truncated)
         std::fprintf(stderr, "s5tool history report: the period holds more than %zu rows; the table stops there\n",
                      tavlar::max_table_rows);
-    emit_lines(report.lines, output);
+    emit_lines(report.lines, output, setup.overwrite);
     return 0;
 }
 
@@ -169,6 +169,7 @@ tavlar::archive_kind take_kind(std::vector<std::string>& args, const char* fallb
 int run_gaps(std::vector<std::string>& args) {
     std::string output;
     take_option(args, "o", output);
+    const bool overwrite = take_flag(args, "overwrite");
     const auto store = open_store(args);
     const std::int32_t serial = take_serial(args);
     const tavlar::archive_kind kind = take_kind(args, "hour");
@@ -187,7 +188,7 @@ int run_gaps(std::vector<std::string>& args) {
     for (const gap& g : gaps)
         lines.push_back(iso_minute_text(g.from) + " " + iso_minute_text(g.to) + " " + std::to_string(g.units) + " " +
                         (g.reason == gap_reason::no_data ? "no-data" : "never-read"));
-    emit_lines(lines, output);
+    emit_lines(lines, output, overwrite);
     return 0;
 }
 
@@ -196,6 +197,7 @@ std::string number(double v) { return tavlar::fixed_point_text(v, 3); }
 int run_export(std::vector<std::string>& args) {
     std::string output, format;
     take_option(args, "o", output);
+    const bool overwrite = take_flag(args, "overwrite");
     if (!take_option(args, "format", format) || (format != "csv" && format != "json"))
         throw usage_error("--format takes csv or json");
     const auto store = open_store(args);
@@ -223,7 +225,7 @@ int run_export(std::vector<std::string>& args) {
         }
         lines.push_back("]}");
     }
-    emit_lines(lines, output);
+    emit_lines(lines, output, overwrite);
     return 0;
 }
 
@@ -261,8 +263,8 @@ const subcommand_registrar history_command({
                 "  history import FILE|FOLDER...       merge archive files (.ss5) or raw images (.bin, .img)\n"
                 "  history meters [--serial N --description TEXT]\n"
                 "  history report --serial N [options] [-o OUT]   the text report over the merged history\n"
-                "  history gaps --serial N [--kind K] [--from T] [--to T] [-o OUT]\n"
-                "  history export --serial N [--kind K] --format csv|json [--from T] [--to T] [-o OUT]\n"
+                "  history gaps --serial N [--kind K] [--from T] [--to T] [-o OUT [--overwrite]]\n"
+                "  history export --serial N [--kind K] --format csv|json [--from T] [--to T] [-o OUT [--overwrite]]\n"
                 "  history conflicts --serial N\n"
                 "  --db WHERE          an SQLite file or a postgresql:// URI (default: the setting\n"
                 "                      \"history_db\", else history.sqlite in the archive folder)\n"
