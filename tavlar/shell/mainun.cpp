@@ -140,7 +140,7 @@ Tmainform::~Tmainform() {
 
 void Tmainform::create_pages() {
     parameters = new parameters_page(
-        doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit, serial_edit, descr_prib_edit}, this);
+        doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit}, this);
     report = new report_page(
         doc_, {RichEd, riched2, StringGrid1, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog}, this);
     connect_graph();
@@ -470,7 +470,8 @@ void Tmainform::FormCreate() {
         {select_485_button, select_485_num, sernum_485_label, sernum_485_edit, netnum_485_label, netnum_485_edit,
          descr_485_label, descr_485_edit, serial_edit, descr_prib_edit, descrlist_button},
         [] { return app_windows().descrlist_form; },
-        [] { /* TODO(archive model): select_archive_kind rebuilds the views with the new description. */ }, this);
+        // The reports' #descript follows the stored description.
+        [this] { doc_.set_description(descr_prib_edit->text().toStdString()); }, this);
     carrier_panel = new tcarrier_panel({syom_head_label, syom_ListBox, read_syom_button, clear_syom_button},
                                        loadp->carrier_types,
                                        [] { return app_windows().syomread_form; },

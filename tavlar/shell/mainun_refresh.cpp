@@ -8,6 +8,8 @@
 #include "archive_document.h"
 #include "base/shell_state.h"
 
+#include <QLineEdit>
+
 namespace tavlar {
 
 void Tmainform::take_archive_configuration() {
@@ -17,6 +19,8 @@ void Tmainform::take_archive_configuration() {
         device_choice->device_identity_show();
     if (!doc.arc_present())
         return;
+    // The directory's description of this meter goes into the reports.
+    doc_.set_description(descr_prib_edit->text().toStdString());
     const loaded_archive& a = doc.archive();
     current_descriptors().load_image(a.memory_units, a.archive.descriptors());
     current_descriptors().arc_present = true;

@@ -45,8 +45,6 @@ parameters_page::parameters_page(archive_document& doc, const controls& c, QObje
         if (change == document_change::archive)
             show_document();
     });
-    connect(c_.descr_prib_edit, &QLineEdit::editingFinished, this,
-            [this] { doc_.set_description(c_.descr_prib_edit->text().toStdString()); });
 }
 
 parameters_page::~parameters_page() { doc_.remove_observer(observer_); }
@@ -57,14 +55,8 @@ void parameters_page::show_document() {
     c_.dtime_edit->setText(QString::fromStdString(p.date_time));
     c_.timenar_edit->setText(QString::fromStdString(p.operating_hours));
     c_.sreda_edit->setText(QString::fromStdString(p.medium));
-    const std::int32_t serial = doc_.serial();
-    c_.serial_edit->setText(serial > 0 ? QString::number(serial) : qtext(157));
-    // The device directory fills the description of a known device; until it
-    // does, the field keeps what the user typed for the held archive.
-    c_.descr_prib_edit->setEnabled(serial > 0);
-    if (serial <= 0)
-        c_.descr_prib_edit->clear();
-    c_.descr_prib_edit->setText(QString::fromStdString(doc_.description()));
+    // The serial and its description come from the device directory
+    // (tdevice_choice), which also keeps what the user types there.
 }
 
 // --- report ----------------------------------------------------------------------

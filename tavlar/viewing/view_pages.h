@@ -30,12 +30,10 @@ class parameters_page : public QObject {
         QLineEdit* dtime_edit;
         QLineEdit* timenar_edit;
         QLineEdit* sreda_edit;
-        QLineEdit* serial_edit;
-        QLineEdit* descr_prib_edit;
     };
     parameters_page(archive_document& doc, const controls& c, QObject* parent);
     ~parameters_page() override;
-    // Shows parameters, serial and description of the document.
+    // Shows the device parameters of the document.
     void show_document();
 
   private:

@@ -57,7 +57,10 @@ app=$(env XDG_DATA_HOME="$work/none" XDG_CONFIG_HOME="$work/none" XDG_DATA_DIRS=
 for program in usr/lib/surel/tavlar usr/bin/s5tool; do
   if ldd "$root/$program" | grep -q 'not found'; then ldd "$root/$program"; fail "$program: unresolved library"; fi
   if readelf -d "$root/$program" | grep -q 'libsurelcom'; then
-    ldd "$root/$program" | grep -q "=> $root/usr/lib/surel/libsurelcom.so.3" || fail "$program does not use the packaged library"
+    # ldd prints the path as the run path gives it ("usr/bin/../lib/..."): compared resolved.
+    bound=$(ldd "$root/$program" | awk '$1 ~ /^libsurelcom/ {print $3}')
+    [[ -n $bound && $(realpath "$bound") == "$root/usr/lib/surel/libsurelcom.so.3"* ]] ||
+      fail "$program does not use the packaged library (${bound:-none})"
   fi
 done
 "$root/usr/bin/s5tool" help >"$work/s5tool.out" 2>&1 || { cat "$work/s5tool.out"; fail "s5tool help"; }
