@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 486> k_table{{
+constexpr std::array<text_entry, 487> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -576,6 +576,8 @@ constexpr std::array<text_entry, 486> k_table{{
     // Excel export: the Office Open XML file type of the save dialog, the progress window.
     {1790, "Книга Excel (xlsx)", "Excel workbook (xlsx)"},
     {1791, "Сохранение книги Excel", "Saving Excel workbook"},
+    // Archive files whose path the library cannot take.
+    {1840, "Путь к файлу длиннее 255 байт", "The file path is longer than 255 bytes"},
     // Graph view
     {1770, "Весь архив", "Whole archive"},
     {1771, "Графический файл png|*.png|Документ pdf|*.pdf|Векторный рисунок svg|*.svg",

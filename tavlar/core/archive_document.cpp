@@ -13,11 +13,12 @@ namespace tavlar {
 namespace {
 
 // A length-prefixed name: at most 255 bytes, never cutting a character.
+// The library's names are length-prefixed strings of at most 255 bytes.
+constexpr std::size_t max_name_bytes = 255;
+
 void to_pstring(const std::string& text, std::uint8_t (&buffer)[256]) {
-    std::size_t n = std::min<std::size_t>(text.size(), 255);
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    buffer[0] = static_cast<std::uint8_t>(n);
-    std::memcpy(buffer + 1, text.data(), n);
+    buffer[0] = static_cast<std::uint8_t>(text.size());
+    std::memcpy(buffer + 1, text.data(), text.size());
 }
 
 std::string from_pstring(const std::uint8_t (&buffer)[256]) {
@@ -62,6 +63,7 @@ void archive_document::mark_unsaved() {
 
 load_status archive_document::load_archive_file(const std::string& path, file_result& result) {
     result = {};
+    if (path.size() > max_name_bytes) return load_status::name_too_long;
     // The views show nothing of the old image from here on, also when the load fails.
     const bool was_present = arc_present_;
     arc_present_ = false;
@@ -89,6 +91,7 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
 
 save_status archive_document::save_archive_file(const std::string& path, file_result& result) {
     result = {};
+    if (path.size() > max_name_bytes) return save_status::name_too_long;
     saved_ = false;
     std::uint8_t name[256], used[256] = {0};
     to_pstring(path, name);

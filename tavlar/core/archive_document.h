@@ -72,12 +72,14 @@ enum class load_status {
     loaded,         // the file is the held image now
     driver_refused, // the library did not start the load (busy or no slot)
     file_refused,   // the library refused the file (and said why in its own box)
+    name_too_long,  // the path does not fit the library's 255-byte names
 };
 
 enum class save_status {
     saved,    // written
     no_image, // the slot holds no image
     declined, // the user refused to overwrite, or the library refused to write
+    name_too_long, // the path does not fit the library's 255-byte names
 };
 
 struct file_result {
@@ -106,12 +108,14 @@ class archive_document {
     void mark_unsaved();
     const std::string& file_name() const { return file_name_; }
 
-    // Loads an archive file (path cut to 255 characters) into a new slot. On
+    // Loads an archive file into a new slot. A path longer than the library's
+    // 255-byte names is refused, never cut (a cut name is another file). On
     // success the old slot is released and the file is held (loaded, saved);
     // arc_present is cleared before the load and stays clear on failure.
     // Call archive_refresh afterwards to build the model.
     load_status load_archive_file(const std::string& path, file_result& result);
-    // Saves the held image; saved only when the library wrote the file.
+    // Saves the held image; saved only when the library wrote the file. A path
+    // longer than 255 bytes is refused and changes nothing.
     save_status save_archive_file(const std::string& path, file_result& result);
     // A download left a complete image in `slot`: it becomes the held one
     // (the old slot is released), not saved, and the model is rebuilt.

@@ -5,18 +5,32 @@
 
 namespace tavlar {
 
+namespace {
+
+void show_name_too_long(const QString& path) {
+    show_box(path + QStringLiteral(":\n") + qtext(1840), QStringLiteral("Error"), box_kind::error);
+}
+
+} // namespace
+
 QString load_archive_file(archive_document& doc, const QString& path) {
     file_result r;
-    if (doc.load_archive_file(path.toStdString(), r) == load_status::driver_refused)
+    const load_status status = doc.load_archive_file(path.toStdString(), r);
+    if (status == load_status::driver_refused)
         show_box(qtext(305), QStringLiteral("ERROR"), box_kind::error);
+    else if (status == load_status::name_too_long)
+        show_name_too_long(path);
     return QString::fromStdString(r.name);
 }
 
 QString save_archive_file(archive_document& doc, const QString& path) {
     file_result r;
     // TODO(auto-load): while the unattended auto-load runs, the message goes to its window.
-    if (doc.save_archive_file(path.toStdString(), r) == save_status::no_image)
+    const save_status status = doc.save_archive_file(path.toStdString(), r);
+    if (status == save_status::no_image)
         show_box(qtext(306), QStringLiteral("ERROR"), box_kind::error);
+    else if (status == save_status::name_too_long)
+        show_name_too_long(path);
     return QString::fromStdString(r.name);
 }
 

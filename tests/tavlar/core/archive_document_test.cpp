@@ -148,6 +148,15 @@ TEST_F(ArchiveDocument, SavingFollowsTheSavedFlagRules) {
     EXPECT_EQ(doc.save_archive_file((dir_ / "copy.ss5").string(), r), save_status::declined);
     EXPECT_FALSE(doc.archive_saved());
 
+    // A path the library's names cannot hold is refused whole: a cut one would
+    // name another file.
+    const std::string long_path = (dir_ / (std::string(300 - dir_.string().size(), 'x') + ".ss5")).string();
+    ASSERT_GT(long_path.size(), 255u);
+    EXPECT_EQ(doc.save_archive_file(long_path, r), save_status::name_too_long);
+    EXPECT_EQ(doc.load_archive_file(long_path, r), load_status::name_too_long);
+    EXPECT_TRUE(doc.arc_present());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);
+
     archive_document again;
     ASSERT_EQ(again.load_archive_file((dir_ / "copy.ss5").string(), r), load_status::loaded);
     again.archive_refresh();
