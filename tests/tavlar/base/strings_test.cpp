@@ -243,6 +243,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1600, 1616},
         {1730, 1733}, // the viewer's own: status bar line
         {1790, 1791},
+        {1840, 1840}, // archive paths the library cannot take
         {1770, 1773},
     });
     std::vector<int32_t> actual;
@@ -254,7 +255,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 486u);
+    EXPECT_EQ(actual.size(), 487u);
     EXPECT_EQ(actual, expected);
 }
 
