@@ -1,95 +1,109 @@
-// Time to draw the largest table on the Graph page (20 000 rows of a minute
-// archive), and of one pan step: the graph alone, and with the table and the
-// text report of the new period built again as the views are.
+// Time to draw the largest table on the Graph page, and of one pan, zoom and
+// undo-zoom step as the viewer runs them: the page wired to the document, every
+// step applying the free period and rebuilding all views (table, text report,
+// abnormal situations, temporary report file, graph).
+// The archive is the largest minute archive the generator makes (memory code 4,
+// full, one month and one day of the other archives).
 // Run on the offscreen platform: QT_QPA_PLATFORM=offscreen build/bench/graph_bench
-#include "../tests/tavlar/core/block_fixture.h"
-#include "report_builder.h"
+#include "archive_gen.h"
+#include "image_slot.h"
+
+#include "archive_document.h"
 #include "viewing/graph_chart.h"
+#include "viewing/graph_document.h"
 #include "viewing/graph_page.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-double best_ms(int runs, const std::function<void()>& work) {
-    double best = 1e9;
+struct figures {
+    double median = 0.0, max = 0.0;
+};
+
+// Runs `work` `runs` times (each run may prepare with `before`, untimed).
+figures measure(int runs, const std::function<void(int)>& work, const std::function<void(int)>& before = nullptr) {
+    std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
+        if (before) before(i);
         const auto t0 = clock_type::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+        work(i);
+        ms.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
     }
-    return best;
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+void print(const char* what, int runs, figures f) {
+    std::printf("%-58s %2d runs: median %7.2f ms, max %7.2f ms\n", what, runs, f.median, f.max);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    std::vector<hour_block> hours;
-    for (int h = 0; h < 400; ++h) {
-        hour_block b = tavlar::test::make_hour_block(2008, 3 + h / (24 * 31), 1 + h / 24 % 31, h % 24,
-                                                     [=](int k) { return h * 600 + 10 * k; });
-        if (h % 50 == 7)
-            for (int k = 0; k < 30; ++k) b.cells[k].present = 0; // a few gaps
-        hours.push_back(b);
+    QTemporaryDir dir;
+    s5sim::gen_options o;
+    o.memory_code = 4;
+    o.months = 1;
+    o.days = 1;
+    o.full = true;
+    o.seed = 3;
+    const std::string file = dir.filePath(QStringLiteral("largest.ss5")).toStdString();
+    if (!surel::test::save_image_file(s5sim::render(s5sim::make_model(o)), 4, 1, file)) {
+        std::fprintf(stderr, "graph_bench: the archive file was not written\n");
+        return 1;
     }
-    tavlar::loaded_archive archive;
-    archive.params.volume_scale = 3;
-    archive.archive = tavlar::tarchive_g3(tavlar::test::make_descriptors(0, 0, 400), {}, {}, hours);
-    const tavlar::time_range range = archive.archive.archive_time_range(0);
 
-    const tavlar::builtin_texts texts(tavlar::language::russian);
-    const tavlar::report_template tmpl;
-    tavlar::report_request request;
-    request.kind = tavlar::archive_kind::minute;
-    request.period = tavlar::period_between(range.first, range.last);
-    request.tmpl = &tmpl;
-    request.texts = &texts;
-    auto input_for = [&](const tavlar::report_request& r, std::vector<tavlar::table_row> rows) {
-        tavlar::graph_input in;
-        in.rows = std::move(rows);
-        in.kind = r.kind;
-        in.period = r.period;
-        in.free = {r.period.start_instant(), r.period.end_instant()};
-        in.archive_first = range.first;
-        in.archive_last = range.last;
-        in.serial = 1234;
-        return in;
-    };
-    const tavlar::table_report report = tavlar::make_table_report(archive, request);
-    const tavlar::graph_input whole = input_for(request, report.table.rows);
-
+    tavlar::archive_document doc;
+    doc.set_report_folder(dir.path().toStdString()); // the viewer writes its temporary report there
+    tavlar::file_result loaded;
+    if (doc.load_archive_file(file, loaded) != tavlar::load_status::loaded) {
+        std::fprintf(stderr, "graph_bench: the archive file was not loaded\n");
+        return 1;
+    }
+    doc.archive_refresh();
     tavlar::graph_page page;
     page.resize(800, 500);
     page.show();
-    const double build = best_ms(10, [&] { page.show_archive(whole, false); });
-    std::printf("graph of %zu rows (minute archive), build and draw:     best of 10: %7.2f ms\n",
-                whole.rows.size(), build);
+    tavlar::connect_graph_page(doc, page);
+    doc.select_archive_kind(tavlar::archive_kind::minute);
+    const std::size_t rows = doc.table().table.rows.size();
+    std::printf("minute archive over the whole archive: %zu rows, window 800 x 500\n", rows);
 
-    // Pan steps of 10 minutes to the right over the whole table.
-    double step = 10.0 / 1440;
-    auto pan = [&] {
-        const QCPRange r = page.Chart1->xAxis->range();
-        page.pan_to({r.lower + step, r.upper + step});
-    };
-    const double alone = best_ms(10, pan);
-    std::printf("pan step, graph alone (rows kept):                     best of 10: %7.2f ms\n", alone);
+    const int runs = 15;
+    // The graph alone, as the last step of a rebuild gives it the table.
+    print("graph of the whole table: points, axes, title, drawing", runs, measure(runs, [&](int) {
+              doc.graph_hook(tavlar::graph_hook_input{doc.table().table.rows, doc.kind(), doc.period(),
+                                                      doc.archive_range(), false, doc.serial(), false});
+          }));
 
-    // With an owner that builds the table and text report of the new period and shows its rows.
-    QObject::connect(&page, &tavlar::graph_page::free_period_changed, &page, [&](double s, double e, bool keep) {
-        tavlar::report_request r = request;
-        r.period = tavlar::period_between(s, e);
-        tavlar::table_report next = tavlar::make_table_report(archive, r);
-        page.show_archive(input_for(r, std::move(next.table.rows)), keep);
-    });
-    page.show_archive(whole, false);
-    const double with_views = best_ms(10, pan);
-    std::printf("pan step with table and text report of the new period: best of 10: %7.2f ms\n", with_views);
+    // Pan steps of 10 minutes, alternately right and left, over the whole table.
+    const double step = 10.0 / 1440;
+    print("pan step (10 minutes) with refresh_views", runs, measure(runs, [&](int i) {
+              const QCPRange r = page.Chart1->xAxis->range();
+              const double shift = i % 2 ? -step : step;
+              page.pan_to({r.lower + shift, r.upper + shift});
+          }));
+
+    // Zoom to the whole table less 1 % on each side, then back to the whole archive.
+    const QCPRange whole = page.Chart1->xAxis->range();
+    const double margin = whole.size() / 100;
+    print("zoom step (whole table less 2 %) with refresh_views", runs,
+          measure(runs, [&](int) { page.zoom_to({whole.lower + margin, whole.upper - margin}); },
+                  [&](int) { page.undo_zoom(); }));
+    print("undo-zoom step with refresh_views", runs,
+          measure(runs, [&](int) { page.undo_zoom(); },
+                  [&](int) { page.zoom_to({whole.lower + margin, whole.upper - margin}); }));
+    std::printf("rows after the last step: %zu\n", doc.table().table.rows.size());
     return 0;
 }

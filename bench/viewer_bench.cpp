@@ -1,6 +1,7 @@
 // Viewer figures: start to a usable main window (splash aside), opening the
 // largest archive file to the Report tab shown with every view built, and a
-// change of the reporting period through Apply. Best of several runs.
+// change of the reporting period through Apply (best of several runs), and a
+// pan step of the graph (median and max).
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "archive_gen.h"
 #include "image_slot.h"
@@ -9,6 +10,8 @@
 #include "base/shell_state.h"
 #include "shell/mainun.h"
 #include "shell/startup.h"
+#include "viewing/graph_chart.h"
+#include "viewing/graph_page.h"
 #include "viewing/viewing_windows.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -155,11 +159,27 @@ int main(int argc, char** argv) {
         return double(t.nsecsElapsed()) / 1e6;
     });
 
+    // Pan steps of the graph over the same table, as mouse steps make them: the
+    // period is applied and every view rebuilt and shown, the report box too.
+    std::vector<double> pans;
+    for (int i = 0; i < 10; ++i) {
+        const QCPRange r = main->graph_panel->Chart1->xAxis->range();
+        const double shift = (i % 2 ? -10.0 : 10.0) / 1440;
+        QElapsedTimer t;
+        t.start();
+        main->graph_panel->pan_to({r.lower + shift, r.upper + shift});
+        settle();
+        pans.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(pans.begin(), pans.end());
+
     std::printf("viewer start to a usable main window (splash aside): %.1f ms\n", start);
     std::printf("open the largest archive (memory code 4, full) to the Report tab, hour archive, %zu rows: %.1f ms\n",
                 rows, open);
     std::printf("period change through Apply, minute archive over the whole archive, %zu rows: %.1f ms\n",
                 minute_rows, apply);
+    std::printf("graph pan step in the main window, minute archive, %zu rows, 10 runs: median %.1f ms, max %.1f ms\n",
+                program.document().table().table.rows.size(), pans[pans.size() / 2], pans.back());
     main->close();
     return 0;
 }

@@ -42,6 +42,19 @@ void set_points(QCPGraph* graph, const std::vector<double>& x, const std::vector
     graph->data()->set(data, true);
 }
 
+// Shows a dialog window-modal without an event loop of its own; `accepted`
+// runs once, when the user accepts it. The dialog may be shared with other
+// windows, so the connection goes when the dialog closes either way.
+template <class Action>
+void open_then(QDialog* dialog, QObject* context, Action accepted) {
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(dialog, &QDialog::finished, context, [once, accepted](int result) {
+        QObject::disconnect(*once);
+        if (result == QDialog::Accepted) accepted();
+    });
+    dialog->open();
+}
+
 } // namespace
 
 graph_page::graph_page(QWidget* parent) : QWidget(parent) {
@@ -283,6 +296,7 @@ void graph_page::save_clicked() {
         save_dialog_->setOption(QFileDialog::DontUseNativeDialog);
         save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
     }
+    if (save_dialog_->isVisible()) return;
     save_dialog_->setWindowTitle(qtext(178));
     // BMP first as always, then the other formats, then every file.
     QStringList filters = dialog_filters(qtext(179));
@@ -290,11 +304,13 @@ void graph_page::save_clicked() {
     for (qsizetype i = 0; i < more.size(); ++i)
         filters.insert(1 + i, more[i]);
     save_dialog_->setNameFilters(filters);
-    if (save_dialog_->exec() != QDialog::Accepted || save_dialog_->selectedFiles().isEmpty()) return;
-    const std::string name = with_default_extension(save_dialog_->selectedFiles().first().toStdString(), ".bmp");
-    const QString error = save_graph(QString::fromStdString(name));
-    if (!error.isEmpty())
-        show_box(qtext(txt_save_failed) + QStringLiteral("\n") + error, QStringLiteral("Error"), box_kind::error);
+    open_then(save_dialog_, this, [this] {
+        if (save_dialog_->selectedFiles().isEmpty()) return;
+        const std::string name = with_default_extension(save_dialog_->selectedFiles().first().toStdString(), ".bmp");
+        const QString error = save_graph(QString::fromStdString(name));
+        if (!error.isEmpty())
+            show_box(qtext(txt_save_failed) + QStringLiteral("\n") + error, QStringLiteral("Error"), box_kind::error);
+    });
 }
 
 void graph_page::print_clicked() {
@@ -303,7 +319,8 @@ void graph_page::print_clicked() {
         print_dialog_ = new QPrintDialog(own_printer_.get(), this);
         print_dialog_->setObjectName(QStringLiteral("printgr_dialog"));
     }
-    if (print_dialog_->exec() == QDialog::Accepted) print_graph(*print_dialog_->printer());
+    if (print_dialog_->isVisible()) return;
+    open_then(print_dialog_, this, [this] { print_graph(*print_dialog_->printer()); });
 }
 
 } // namespace tavlar

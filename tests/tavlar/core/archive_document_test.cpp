@@ -277,6 +277,57 @@ TEST_F(ArchiveDocument, ControlsAreAppliedOnlyOnApply) {
     EXPECT_EQ(doc.table().table.rows.size(), all_rows);
 }
 
+TEST_F(ArchiveDocument, AGraphZoomAppliesTheFreePeriodLikeApply) {
+    const std::string file = image_file("a.ss5");
+    archive_document doc;
+    file_result r;
+    ASSERT_EQ(doc.load_archive_file(file, r), load_status::loaded);
+    doc.archive_refresh();
+    const std::vector<table_row> all = doc.table().table.rows;
+    ASSERT_GT(all.size(), 30u);
+    std::vector<document_change> changes;
+    doc.add_observer([&](document_change c) { changes.push_back(c); });
+    std::vector<bool> kept;
+    std::size_t graph_rows = 0;
+    doc.graph_hook = [&](const graph_hook_input& in) {
+        kept.push_back(in.keep_vertical_range);
+        graph_rows = in.rows.size();
+    };
+
+    // The zoom's window is not on whole minutes: the period takes its minutes.
+    const double start = all[10].time + 20.0 / 86400, end = all[25].time + 20.0 / 86400;
+    doc.set_free_period(start, end, true);
+    EXPECT_EQ(doc.controls().free_start, start);
+    EXPECT_EQ(doc.controls().free_end, end);
+    EXPECT_NEAR(doc.period().start_instant(), all[10].time, 1e-6);
+    EXPECT_NEAR(doc.period().end_instant(), all[25].time, 1e-6);
+    EXPECT_EQ(doc.table().table.rows.size(), 16u);
+    EXPECT_EQ(graph_rows, 16u);
+    // The period windows hear of the new controls before the views are rebuilt.
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(changes.front(), document_change::period_choices);
+    EXPECT_NE(std::find(changes.begin(), changes.end(), document_change::views), changes.end());
+    EXPECT_EQ(kept, std::vector<bool>{true});
+
+    // The reports are those of the same period chosen and applied by hand.
+    archive_document by_hand;
+    ASSERT_EQ(by_hand.load_archive_file(file, r), load_status::loaded);
+    by_hand.archive_refresh();
+    period_controls c = by_hand.controls();
+    c.free_start = start;
+    c.free_end = end;
+    by_hand.set_controls(c);
+    by_hand.apply_period();
+    EXPECT_EQ(doc.table().lines, by_hand.table().lines);
+    EXPECT_EQ(doc.ns().lines, by_hand.ns().lines);
+
+    // Undo-zoom: the whole archive again, the vertical range recomputed.
+    const time_range range = doc.archive_range();
+    doc.set_free_period(range.first, range.last, false);
+    EXPECT_EQ(doc.table().table.rows.size(), all.size());
+    EXPECT_EQ(kept, (std::vector<bool>{true, false}));
+}
+
 TEST_F(ArchiveDocument, TemplatesAndChoicesRebuildTheReports) {
     archive_document doc;
     file_result r;

@@ -19,10 +19,8 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
-#include <functional>
 
 using namespace tavlar;
 
@@ -73,25 +71,6 @@ QStringList tick_labels(graph_page& page) {
 
 QPoint pixel_of(graph_page& page, double x, double y) {
     return QPoint(int(page.Chart1->xAxis->coordToPixel(x)), int(page.Chart1->yAxis->coordToPixel(y)));
-}
-
-// Answers the next modal window: `answer` is asked every 20 ms until it takes one.
-void when_modal(std::function<bool(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        // The modal widget is not always the active one yet on the offscreen platform:
-        // any visible dialog is looked at too.
-        QWidgetList candidates{QApplication::activeModalWidget()};
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && qobject_cast<QDialog*>(top)) candidates.append(top);
-        for (QWidget* w : candidates)
-            if (w && answer(w)) {
-                timer->deleteLater();
-                return;
-            }
-    });
-    timer->start(20);
-    QTimer::singleShot(60000, timer, [timer] { timer->deleteLater(); }); // nobody came: give up (a loaded machine is slow)
 }
 
 } // namespace
@@ -324,8 +303,31 @@ class GraphPageTest : public QObject {
         QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Серийный номер: 4321")));
         QVERIFY(!page->save_graph(dir.filePath(QStringLiteral("missing/g.bmp"))).isEmpty());
 
-        // The save through the dialog is left out for now: on a loaded machine the
-        // dialog sometimes ignores the test's accept and the test hangs.
+        // Through the dialog, as the button opens it (no event loop of its own, so
+        // the answer comes straight after the click): a name without a dot gets ".bmp".
+        auto* dialog = new QFileDialog(page.get());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        page->use_dialogs(dialog, nullptr);
+        QTest::mouseClick(page->savgr_button, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Сохранение графика"));
+        QCOMPARE(dialog->nameFilters().first(), QStringLiteral("Графический файл bmp (*.bmp)"));
+        QCOMPARE(dialog->nameFilters().last(), QStringLiteral("*.* (*.*)"));
+        for (const char* ext : {"png", "pdf", "svg"})
+            QVERIFY2(dialog->nameFilters().filter(QStringLiteral("*.") + QLatin1String(ext)).size() == 1, ext);
+        dialog->selectFile(dir.filePath(QStringLiteral("chart")));
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button does
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!QImage(dir.filePath(QStringLiteral("chart.bmp")), "bmp").isNull());
+        // Cancelled: nothing is written; the dialog answers the next click afresh.
+        QTest::mouseClick(page->savgr_button, Qt::LeftButton);
+        dialog->reject();
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("chart*")}, QDir::Files).size() == 1);
+        QTest::mouseClick(page->savgr_button, Qt::LeftButton);
+        dialog->selectFile(dir.filePath(QStringLiteral("again.png")));
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button does
+        QVERIFY(!QImage(dir.filePath(QStringLiteral("again.png")), "png").isNull());
     }
 
     void print_to_pdf() {
@@ -337,12 +339,9 @@ class GraphPageTest : public QObject {
         printer.setOutputFileName(dir.filePath(QStringLiteral("print.pdf")));
         auto* dialog = new QPrintDialog(&printer, page.get());
         page->use_dialogs(nullptr, dialog);
-        when_modal([&](QWidget* w) {
-            if (w != dialog) return false;
-            dialog->accept();
-            return true;
-        });
         QTest::mouseClick(page->printgr_button, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        dialog->accept();
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("print.pdf")), QStringLiteral("-")});
         QVERIFY(text.waitForFinished(20000));

@@ -6,6 +6,8 @@
 
 #include "base/shell_state.h"
 #include "shell/mainun.h"
+#include "viewing/graph_chart.h"
+#include "viewing/graph_page.h"
 #include "viewing/text_output.h"
 #include "viewing/view_pages.h"
 #include "viewing/viewing_windows.h"
@@ -29,6 +31,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cmath>
 
 #include "base/vistodta.h"
 
@@ -61,6 +65,23 @@ test::modal_script::step pick_file(const QString& path) {
         QMetaObject::invokeMethod(d, "accept");
         return true;
     };
+}
+
+// A period end as s5tool takes it.
+QString tool_time(int year, int month, int day, int hour, int minute) {
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d", year, month, day, hour, minute);
+}
+
+QStringList tool_period(const report_period& p) {
+    return {QStringLiteral("--from"), tool_time(p.start_year, p.start_month, p.start_day, p.start_hour, p.start_minute),
+            QStringLiteral("--to"), tool_time(p.end_year, p.end_month, p.end_day, p.end_hour, p.end_minute)};
+}
+
+// Drags the mouse over the chart from one pixel to another.
+void drag(QWidget* chart, Qt::MouseButton button, QPoint from, QPoint to) {
+    QTest::mousePress(chart, button, {}, from);
+    QTest::mouseMove(chart, to);
+    QTest::mouseRelease(chart, button, {}, to);
 }
 
 QString file_text(const QString& path) {
@@ -444,6 +465,60 @@ class ViewerTest : public QObject {
         ask.press(QMessageBox::Cancel);
         QVERIFY(!s.main->close());
         QCOMPARE(ask.seen().at(0).title, QStringLiteral("Архив не сохранен"));
+    }
+
+    void graph_zoom_pan_and_undo_set_the_period_of_every_view() {
+        session s;
+        s.main->open_archive_file(s.file);
+        const QString whole_report = s.main->RichEd->toPlainText();
+        const report_period whole = s.doc().period();
+        s.main->pagecontrol1->setCurrentWidget(s.main->graph_sheet);
+        graph_page* page = s.main->graph_panel;
+        QCustomPlot* chart = page->Chart1;
+        QTRY_VERIFY(chart->isVisible() && chart->axisRect()->width() > 200);
+        chart->replot();
+        const double full_height = chart->yAxis->range().upper;
+        auto pixel = [&](double t, double v) {
+            return QPoint(int(chart->xAxis->coordToPixel(t - page->offset())), int(chart->yAxis->coordToPixel(v)));
+        };
+
+        // A rectangle from 6:00 three days before the archive's last day to 18:00
+        // the day after, over the lower half of the values.
+        const double last_day = std::floor(s.doc().archive_range().last);
+        const QPoint from = pixel(last_day - 3 + 0.25, full_height / 2);
+        const QPoint to = pixel(last_day - 2 + 0.75, 0);
+        const double want_start = chart->xAxis->pixelToCoord(from.x()) + page->offset();
+        const double pixel_days = chart->xAxis->range().size() / chart->axisRect()->width();
+        drag(chart, Qt::LeftButton, from, to);
+        QVERIFY(std::fabs(s.doc().controls().free_start - want_start) < 1e-6);
+        const report_period zoomed = s.doc().period();
+        QCOMPARE(zoomed.start_instant(), period_between(want_start, want_start).start_instant());
+        QVERIFY(std::fabs(s.doc().controls().free_end - (last_day - 2 + 0.75)) < 2 * pixel_days);
+        // Every view shows the zoomed period: the report, the display parameters, the graph.
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool(tool_period(zoomed)));
+        QCOMPARE(s.params->startdiap_time->time(), QTime(zoomed.start_hour, zoomed.start_minute));
+        QCOMPARE(s.params->enddiap_DatePicker->date(), QDate(zoomed.end_year, zoomed.end_month, zoomed.end_day));
+        QCOMPARE(page->current_period().start_instant(), zoomed.start_instant());
+        QVERIFY(page->title_lines().last().contains(
+            QStringLiteral("%1:%2 до").arg(zoomed.start_hour).arg(zoomed.start_minute, 2, 10, QLatin1Char('0'))));
+        // The vertical range stays as the rectangle chose it.
+        QVERIFY(chart->yAxis->range().upper < 0.6 * full_height);
+
+        // A pan to the right by a hundred pixels moves the period by as much.
+        const double days_per_pixel = chart->xAxis->range().size() / chart->axisRect()->width();
+        const double vertical = chart->yAxis->range().upper;
+        const QPoint middle = chart->axisRect()->center();
+        drag(chart, Qt::RightButton, middle, middle - QPoint(100, 0));
+        QVERIFY(std::fabs(s.doc().controls().free_start - (zoomed.start_instant() + 100 * days_per_pixel)) < 1e-6);
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool(tool_period(s.doc().period())));
+        QCOMPARE(chart->yAxis->range().upper, vertical);
+
+        // Undo-zoom: the whole archive in every view, the vertical range recomputed.
+        page->undozoom_button->click();
+        QCOMPARE(s.doc().period().start_instant(), whole.start_instant());
+        QCOMPARE(s.doc().period().end_instant(), whole.end_instant());
+        QCOMPARE(s.main->RichEd->toPlainText(), whole_report);
+        QCOMPARE(chart->yAxis->range().upper, full_height);
     }
 
     void language_switch_rebuilds_the_views() {
