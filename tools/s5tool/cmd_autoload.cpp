@@ -7,6 +7,7 @@
 #include "acquisition/fastload_args.h"
 #include "acquisition/fastload_run.h"
 #include "base/strings.h"
+#include "history_hook.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -72,9 +73,12 @@ int run_autoload(std::vector<std::string> args) {
         std::this_thread::sleep_for(wait);
     }
     std::printf("%s\n", run.succeeded() ? ("saved " + run.file()).c_str() : "no archive saved");
+    // A failed merge into the history is a failure of the run: the archive is
+    // saved, but a scheduled job must notice that the history misses it.
+    const bool merged = !run.succeeded() || history_after_save(state.archive_slot, run.file());
     if (state.archive_slot != acquire::no_archive_slot)
         s5_free_data(state.archive_slot);
-    return run.succeeded() ? 0 : 1;
+    return run.succeeded() && merged ? 0 : 1;
 }
 
 const subcommand_registrar autoload_command({

@@ -189,6 +189,13 @@ TEST_F(S5toolHistory, DownloadImportsWhenTheHistoryIsOn) {
     EXPECT_TRUE(contains(r.out, "history (" + (dir / "archives" / "history.sqlite").string() + "): meter 10000: "))
         << r.out;
 
+    // The unattended auto-load merges its archive as well.
+    config.map_port(1, sim.pty_path());
+    fs::create_directory(dir / "auto");
+    r = s5tool({"autoload", "1,57600,-,x,x,x,1," + (dir / "auto").string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "history (" + (dir / "archives" / "history.sqlite").string() + "): ")) << r.out;
+
     // The store in the archive folder is the default of every history command.
     r = s5tool({"history", "import", first, second});
     ASSERT_EQ(r.status, 0) << r.err;
