@@ -74,7 +74,7 @@ test::modal_script::step save_with_type(const QString& path, int filter) {
             return false;
         d->selectNameFilter(d->nameFilters().at(filter));
         name->setText(path);
-        d->accept();
+        QMetaObject::invokeMethod(d, "accept");
         return true;
     };
 }
@@ -356,9 +356,14 @@ class ViewerTest : public QObject {
         session s;
         s.main->open_archive_file(s.file);
         QVERIFY(s.doc().archive_saved());
-        const QString hour_report_title = s.tool({QStringLiteral("--kind"), QStringLiteral("hour")})
-                                              .section(QLatin1Char('\n'), 0, 0).trimmed();
-        QVERIFY(!hour_report_title.isEmpty());
+        // The first line of a kind's text report, as a CSV cell.
+        const auto title_cell = [&s](const char* kind) {
+            QString title = s.tool({QStringLiteral("--kind"), QLatin1String(kind)}).section(QLatin1Char('\n'), 0, 0);
+            return QLatin1Char('"') + title.trimmed().replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                   QLatin1Char('"');
+        };
+        const QString hour_title = title_cell("hour"), day_title = title_cell("day");
+        QVERIFY(hour_title.size() > 10 && hour_title != day_title);
         Txls_export* exporter = s.main->excel_export();
         QVERIFY(exporter);
         Tselxls_frm* selection = app_windows().selxls_frm;
@@ -391,8 +396,9 @@ class ViewerTest : public QObject {
             // Hour, day and abnormal situations on sheets 1 to 3; the fourth stays empty.
             const QStringList sheets = ssconvert_sheets(book, 4);
             QCOMPARE(sheets.size(), 4);
-            QVERIFY2(sheets[0].contains(hour_report_title), qPrintable(sheets[0].left(300)));
-            QVERIFY(!sheets[1].isEmpty() && !sheets[2].isEmpty());
+            QVERIFY2(sheets[0].startsWith(hour_title), qPrintable(sheets[0].left(300)));
+            QVERIFY2(sheets[1].startsWith(day_title), qPrintable(sheets[1].left(300)));
+            QVERIFY(!sheets[2].isEmpty());
             QVERIFY(sheets[3].trimmed().isEmpty());
             QCOMPARE(s.doc().kind(), archive_kind::day);
             QCOMPARE(s.main->arcsell_combo->currentIndex(), int(archive_kind::day));
