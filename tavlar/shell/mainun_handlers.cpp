@@ -317,6 +317,9 @@ bool Tmainform::FormCloseQuery() {
         if (answer == QMessageBox::No)
             return true;
         saveas_command();
+        // An Excel export goes on after the command returned: closing waits for it.
+        if (xls_export_ && xls_export_->active())
+            return false;
     }
     return true;
 }

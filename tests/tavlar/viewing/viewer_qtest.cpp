@@ -384,6 +384,9 @@ class ViewerTest : public QObject {
                 return true;
             });
             s.main->speedsaveas->click();
+            // The click returned with the selection window open; closing waits for the export.
+            QVERIFY(selection->isVisible());
+            QVERIFY(!s.main->close());
             QTRY_VERIFY(script.done());
             QVERIFY(!s.main->savearc_dlg->isVisible());
             QVERIFY(!selection->isVisible());
