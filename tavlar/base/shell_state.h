@@ -19,7 +19,7 @@ struct shell_state {
     QString start_file_path;            // archive file named with "/f:"
     QString program_folder;             // folder of the program file; ends with "/"
     QString application_title;          // text 101, the program's title
-    int save_file_type = 1;             // save dialog preselection: 1 archive file, 2 Excel report
+    int save_file_type = 1;             // save dialog preselection: 1 archive file, 2 Excel report (3: xlsx)
     // Modem dialling settings: read at start-up and written back unchanged at close.
     uint8_t dial_nabtype = 0;
     QString modem_initstr = QStringLiteral("AT&FL1E0V0&D2X4Q0S0=3S7=120S10=90S6=2");

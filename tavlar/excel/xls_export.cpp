@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace tavlar {
 
 Txls_export::Txls_export(QWidget* owner, Tselxls_frm* selection, input_source source)
@@ -29,6 +31,7 @@ Txls_export::Txls_export(QWidget* owner, Tselxls_frm* selection, input_source so
     set_caption(progress_frm_, qtext(1791));
     timer_->setInterval(50);
     connect(timer_, &QTimer::timeout, this, &Txls_export::poll);
+    connect(selection_, &QDialog::finished, this, &Txls_export::selection_closed);
 }
 
 Txls_export::~Txls_export() = default;
@@ -39,9 +42,15 @@ void Txls_export::save_as(const QString& chosen, xls_style style) {
         export_belarus(chosen);
         return;
     }
+    if (!pending_name_.isEmpty()) return; // the selection window is already open for a name
     selection_->selected = false;
-    selection_->exec();
-    if (selection_->selected) export_standard(chosen);
+    pending_name_ = chosen;
+    selection_->open();
+}
+
+void Txls_export::selection_closed() {
+    const QString chosen = std::exchange(pending_name_, QString());
+    if (!chosen.isEmpty() && selection_->selected) export_standard(chosen);
 }
 
 void Txls_export::export_standard(const QString& chosen) { start(xls_style::standard, chosen); }
@@ -55,6 +64,7 @@ void Txls_export::start(xls_style style, const QString& chosen) {
         show_box(qtext(300), qtext(301), box_kind::warning);
         return;
     }
+    emit exporting();
     // Asked here, on the window's thread, before the worker starts.
     const std::string name = xls_file_name(chosen.toStdString());
     if (QFileInfo::exists(QString::fromStdString(name)) &&

@@ -32,8 +32,9 @@ class Txls_export : public QObject {
     Txls_export(QWidget* owner, Tselxls_frm* selection, input_source source);
     ~Txls_export() override;
 
-    // "Save as" with the Excel file type: style 0 asks the selection window
-    // first, style 1 writes the report of type "Belarus".
+    // "Save as" with the Excel file type: style 0 opens the selection window
+    // (window-modal, no nested event loop) and exports when it closes with
+    // "OK"; style 1 writes the report of type "Belarus" at once.
     void save_as(const QString& chosen, xls_style style);
     // The standard report of the archives ticked in the selection window.
     void export_standard(const QString& chosen);
@@ -41,10 +42,15 @@ class Txls_export : public QObject {
     void export_belarus(const QString& chosen);
     // True while an export runs.
     bool busy() const { return job_ != nullptr; }
+    // True while an export runs or the selection window waits for an answer.
+    bool active() const { return busy() || !pending_name_.isEmpty(); }
 
     QDialog* progress_window() const { return progress_frm_; }
 
   signals:
+    // An export begins, before the overwrite question: the held archive no
+    // longer counts as saved, whatever the export's end.
+    void exporting();
     // An export ended: whether a workbook was written (archive_saved) and the
     // archive kind the standard report left selected (-1: none).
     void finished(bool archive_saved, int last_kind);
@@ -52,10 +58,12 @@ class Txls_export : public QObject {
   private:
     void start(xls_style style, const QString& chosen);
     void poll();
+    void selection_closed();
 
     QWidget* owner_;
     Tselxls_frm* selection_;
     input_source source_;
+    QString pending_name_; // the name waiting for the selection window; empty: none
     std::unique_ptr<excel_writers> writers_;
     std::unique_ptr<xls_export_job> job_;
     QTimer* timer_;

@@ -1,10 +1,34 @@
 #include "xls_export_job.h"
 
+#include "base/strings.h"
 #include "xls_error.h"
 
 #include <exception>
 
 namespace tavlar {
+
+std::optional<xls_export_input> export_input_of(const archive_document& doc) {
+    if (!doc.arc_present())
+        return std::nullopt;
+    xls_export_input in;
+    in.archive = doc.archive();
+    if (const report_template* t = doc.request().tmpl)
+        in.tmpl = *t;
+    xls_report_options& o = in.options;
+    o.lang = doc.lang();
+    o.table_text = lang_text_in;
+    o.request = doc.request();
+    // The document's progress hook reaches into the document; the job has its own.
+    o.request.progress = nullptr;
+    o.abnormal = doc.ns_choices();
+    o.period_type = static_cast<int>(doc.type());
+    const period_controls& c = doc.controls();
+    o.month_year = c.month_year, o.month = c.month;
+    o.day_year = c.day_year, o.day_month = c.day_month, o.day = c.day;
+    o.free_start = c.free_start, o.free_end = c.free_end;
+    o.serial = doc.serial() > 0 ? doc.serial() : -1;
+    return in;
+}
 
 xls_export_job::xls_export_job(excel_writers& writers, xls_export_input input)
     : input_(std::move(input)), texts_(std::make_unique<builtin_texts>(input_.options.lang)) {

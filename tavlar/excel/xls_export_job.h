@@ -3,10 +3,12 @@
 // Qt-free; the job owns copies of everything the export reads.
 #pragma once
 
+#include "archive_document.h"
 #include "xls_report.h"
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,11 @@ struct xls_export_input {
     xls_style style = xls_style::standard;
     std::string file_name;
 };
+
+// What the document's held archive and its choices (kind, report type,
+// period controls, template, abnormal filters, language) give for an export;
+// nothing while no archive is present.
+std::optional<xls_export_input> export_input_of(const archive_document& doc);
 
 class xls_export_job {
   public:

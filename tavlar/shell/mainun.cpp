@@ -487,8 +487,6 @@ void Tmainform::FormCreate() {
     radio_connecttypeClick();
     shell().current_file_name.clear();
     update_caption();
-    // TODO(graph, excel): the graph initialisation and after-draw hook and the
-    // workbook writers come with those views.
     create_pages();
     Timer1->start();
     connect(pagecontrol1, &QTabWidget::currentChanged, this, &Tmainform::pagecontrol1Change);

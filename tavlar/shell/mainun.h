@@ -46,6 +46,9 @@ class tuning_page;
 class graph_page;
 class parameters_page;
 class report_page;
+struct viewer_settings;
+class Tselxls_frm;
+class Txls_export;
 
 // Sizes and margins taken once after start-up; relayout keeps them.
 struct layout_margins {
@@ -75,6 +78,13 @@ class Tmainform : public QMainWindow {
     // Makes a folder the archive folder (creating it one level deep), falling
     // back to the documents folder, and gives it to the file dialogs.
     void set_archive_folder(const QString& folder);
+    // Takes the archive folder and the line ("speed", "comport") from the settings.
+    void apply_settings(const viewer_settings& s);
+    // Position and size where the user left them (called after the start-up
+    // sizes were recorded, so the window never shrinks below them).
+    void apply_geometry(const viewer_settings& s);
+    // The line and the window's position and size, as stored at close.
+    viewer_settings collect_settings() const;
     // Folder of the device of the held archive inside the archive folder.
     QString device_folder_path() const;
     // Records the start-up sizes and margins (right after the splash has closed).
@@ -105,6 +115,10 @@ class Tmainform : public QMainWindow {
     void tab_check();
     // The status bar line: where the archive came from, serial and period.
     void update_status_line();
+    // Creates the Excel export of "Save as" over the selection window (once,
+    // after the selection window exists).
+    void attach_excel_export(Tselxls_frm* selection);
+    Txls_export* excel_export() const { return xls_export_; }
 
     // --- handlers ----------------------------------------------------------
     void speedopenClick();
@@ -297,8 +311,12 @@ class Tmainform : public QMainWindow {
     void connect_graph();
     void show_refreshed(const refresh_result& result);
     void views_timer_step();
+    // An Excel export ended: the standard report leaves the last kind it
+    // exported selected.
+    void excel_export_finished(int last_kind);
     archive_document& doc_;
     int observer_ = 0;
+    Txls_export* xls_export_ = nullptr;
     void build_strip(QWidget* client);
     void build_load_page();
     void build_pars_page();

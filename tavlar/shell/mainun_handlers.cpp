@@ -8,14 +8,14 @@
 #include "acquisition/download_page.h"
 #include "acquisition/tuning_page.h"
 #include "base/controls.h"
-#include "excel/selxls.h"
-#include "excel/xls_reports.h"
+#include "excel/xls_export.h"
 #include "help_form.h"
 #include "base/message_box.h"
 #include "para_file_form_un.h"
 #include "base/qtext.h"
 #include "shell_settings.h"
 #include "base/shell_state.h"
+#include "base/viewer_settings.h"
 #include "viewing/archive_files.h"
 #include "viewing/view_pages.h"
 #include "viewing/graph_page.h"
@@ -183,6 +183,8 @@ void Tmainform::saveas_command() {
         show_box(qtext(300), qtext(301), box_kind::warning);
         return;
     }
+    if (xls_export_ && xls_export_->active())
+        return; // one export at a time; its windows are in front
     const QString device_folder = device_folder_path();
     savearc_dlg->setDirectory(QFileInfo(device_folder).isDir() ? device_folder : shell().archive_folder);
     savearc_dlg->selectFile(QDate::currentDate().toString(QStringLiteral("dd_MM_yy")));
@@ -191,18 +193,16 @@ void Tmainform::saveas_command() {
         savearc_dlg->selectNameFilter(filters[shell().save_file_type - 1]);
     if (savearc_dlg->exec() != QDialog::Accepted || savearc_dlg->selectedFiles().isEmpty())
         return;
-    const QString chosen = savearc_dlg->selectedFiles().first();
+    QString chosen = savearc_dlg->selectedFiles().first();
     const int file_type = int(filters.indexOf(savearc_dlg->selectedNameFilter())) + 1;
-    // File type 2: the Excel reports, written from the document's model.
-    if (file_type == 2) {
-        if (app_windows().par_envir_form && app_windows().par_envir_form->xls_report_style() == 1) {
-            write_belarus_report(chosen);
-        } else if (Tselxls_frm* sel = app_windows().selxls_frm) {
-            sel->selected = false;
-            sel->exec();
-            if (sel->selected)
-                write_standard_workbook(chosen);
-        }
+    // File types 2 and 3: Excel 5 and Office Open XML workbooks of the
+    // document's model; the writer picks the format by the name's ending.
+    if (file_type == 2 || file_type == 3) {
+        if (file_type == 3 && !chosen.contains(QLatin1Char('.')))
+            chosen += QStringLiteral(".xlsx");
+        const bool belarus = app_windows().par_envir_form && app_windows().par_envir_form->xls_report_style() == 1;
+        if (xls_export_)
+            xls_export_->save_as(chosen, belarus ? xls_style::belarus : xls_style::standard);
         return;
     }
     const QString name = save_archive_file(doc_, chosen);
@@ -210,6 +210,22 @@ void Tmainform::saveas_command() {
         shell().current_file_name = name;
         update_caption();
     }
+}
+
+void Tmainform::attach_excel_export(Tselxls_frm* selection) {
+    if (xls_export_ || !selection)
+        return;
+    xls_export_ = new Txls_export(this, selection, [this] { return export_input_of(doc_); });
+    // A workbook is not the archive: from the export's start on the archive
+    // counts as unsaved, so closing still offers to save it as an archive file.
+    connect(xls_export_, &Txls_export::exporting, this, [this] { doc_.mark_unsaved(); });
+    connect(xls_export_, &Txls_export::finished, this,
+            [this](bool, int last_kind) { excel_export_finished(last_kind); });
+}
+
+void Tmainform::excel_export_finished(int last_kind) {
+    if (last_kind >= 0 && last_kind <= int(archive_kind::day))
+        doc_.select_archive_kind(archive_kind(last_kind)); // the list follows through the observer
 }
 
 QString Tmainform::caption_for(const QString& file_name, int window_width) const {
@@ -246,6 +262,28 @@ void Tmainform::set_archive_folder(const QString& folder) {
         d->setDirectory(s.archive_folder);
 }
 
+void Tmainform::apply_settings(const viewer_settings& s) {
+    if (s.arcdir)
+        set_archive_folder(QString::fromStdString(*s.arcdir));
+    if (s.speed)
+        speed_combo->setEditText(QString::fromStdString(*s.speed));
+    if (s.comport)
+        port_combo->setEditText(QString::fromStdString(*s.comport));
+}
+
+void Tmainform::apply_geometry(const viewer_settings& s) {
+    if (s.window_geometry)
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*s.window_geometry)));
+}
+
+viewer_settings Tmainform::collect_settings() const {
+    viewer_settings s;
+    s.speed = speed_combo->currentText().toStdString();
+    s.comport = port_combo->currentText().toStdString();
+    s.window_geometry = saveGeometry().toBase64().toStdString();
+    return s;
+}
+
 QString Tmainform::device_folder_path() const {
     const int32_t serial = doc_.serial();
     const QString name = serial < 1 ? qtext_in(157, lang_english) : QString::number(serial);
@@ -268,6 +306,9 @@ void Tmainform::createdir_buttonClick() {
 // --- closing -------------------------------------------------------------------
 
 bool Tmainform::FormCloseQuery() {
+    // A running export is waited for: closing would cut it off half-written.
+    if (xls_export_ && xls_export_->active())
+        return false;
     while (!doc_.archive_saved()) {
         const auto answer = show_box(qtext(302), qtext(303), box_kind::question,
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -276,6 +317,9 @@ bool Tmainform::FormCloseQuery() {
         if (answer == QMessageBox::No)
             return true;
         saveas_command();
+        // An Excel export goes on after the command returned: closing waits for it.
+        if (xls_export_ && xls_export_->active())
+            return false;
     }
     return true;
 }
@@ -395,7 +439,8 @@ void Tmainform::refresh_texts() {
     Openarc1_dlg->setNameFilters(dialog_filters(archive_filter));
     savearc_dlg->setWindowTitle(qtext(104));
     savearc_dlg->setNameFilters(
-        dialog_filters(archive_filter + QStringLiteral("|") + qtext(148) + QStringLiteral(" (*.xls)|*.xls")));
+        dialog_filters(archive_filter + QStringLiteral("|") + qtext(148) + QStringLiteral(" (*.xls)|*.xls|") +
+                       qtext(1790) + QStringLiteral("|*.xlsx")));
     savtxt_dialog->setWindowTitle(qtext(120));
     savtxt_dialog->setNameFilters(dialog_filters(qtext(121)));
     Savgr_dialog->setWindowTitle(qtext(178));

@@ -8,6 +8,7 @@
 #include "shell_settings.h"
 #include "base/shell_state.h"
 #include "viewing/viewing_windows.h"
+#include "base/viewer_settings.h"
 #include "base/vistodta.h"
 
 #include <QDesktopServices>
@@ -69,8 +70,21 @@ void Tpar_envir_form::refresh_texts() {
 int Tpar_envir_form::default_file_type() const { return filetype_binding_->get_value(); }
 int Tpar_envir_form::xls_report_style() const { return style_binding_->get_value(); }
 int Tpar_envir_form::report_type_default() const { return report_type_binding_->get_value(); }
-void Tpar_envir_form::set_xls_report_style(int style) { style_binding_->set_value(style); }
-void Tpar_envir_form::set_report_type_default(int type) { report_type_binding_->set_value(type); }
+
+void Tpar_envir_form::apply_settings(const viewer_settings& s) {
+    if (s.xls_report_style)
+        style_binding_->set_value(*s.xls_report_style);
+    if (s.report_type_default)
+        report_type_binding_->set_value(*s.report_type_default);
+}
+
+viewer_settings Tpar_envir_form::collect_settings() const {
+    viewer_settings s;
+    s.arcfile_default = default_file_type();
+    s.xls_report_style = xls_report_style();
+    s.report_type_default = report_type_default();
+    return s;
+}
 
 void Tpar_envir_form::show_environment_window(uint8_t mode) {
     mode_ = mode;

@@ -16,6 +16,7 @@ namespace tavlar {
 class tbevel;
 class tenumcombo;
 class tenumcomboinf;
+struct viewer_settings;
 
 class Tpar_envir_form : public QDialog {
     Q_OBJECT
@@ -32,8 +33,10 @@ class Tpar_envir_form : public QDialog {
     int default_file_type() const;
     int xls_report_style() const;
     int report_type_default() const;
-    void set_xls_report_style(int style);
-    void set_report_type_default(int type);
+    // The Excel style and the default period type from the settings; the
+    // window's values for the environment group of the settings.
+    void apply_settings(const viewer_settings& s);
+    viewer_settings collect_settings() const;
 
     const QString& working_folder() const { return working_folder_; }
     uint8_t mode() const { return mode_; }

@@ -20,7 +20,7 @@
 #include "para_file_form_un.h"
 #include "base/qt_translations.h"
 #include "base/qtext.h"
-#include "base/settings_store.h"
+#include "base/viewer_settings.h"
 #include "shell_settings.h"
 #include "base/shell_state.h"
 #include "base/version_text.h"
@@ -115,6 +115,7 @@ void tavlar_application::create_windows() {
         wait->show_progress(i, n, kind);
     };
     w.selxls_frm = created(new Tselxls_frm);
+    main->attach_excel_export(w.selxls_frm);
     w.syomread_form = created(new Tsyomread_form);
     w.syom_format_form = created(new Tsyom_format_form);
 }
@@ -204,9 +205,8 @@ bool tavlar_application::start_autoload() {
     if (!autoload_target_)
         return false;
     acquisition().autoload_mode = true;
-    if (auto key = settings::reg_key::open(settings::hive::local_machine, settings::settings_key))
-        if (auto id = key->read_integer("langid"))
-            set_langid(*id == 1 ? lang_english : lang_russian);
+    if (const auto s = read_viewer_settings(); s && s->langid)
+        set_langid(*s->langid == 1 ? lang_english : lang_russian);
     shell().startup_in_progress = false;
     fastload_ = std::make_unique<Tfastload_form>(*autoload_, *autoload_target_);
     fastload_->show();

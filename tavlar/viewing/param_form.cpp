@@ -4,6 +4,7 @@
 #include "base/lang_updators.h"
 #include "base/message_box.h"
 #include "base/qtext.h"
+#include "base/viewer_settings.h"
 #include "base/vistodta.h"
 #include "date_time.h"
 
@@ -202,6 +203,11 @@ void Tparam_form::register_texts() {
 }
 
 int Tparam_form::report_type() const { return report_type_binding->get_value(); }
+
+void Tparam_form::apply_settings(const viewer_settings& s) {
+    if (s.report_type_default && report_type() != *s.report_type_default)
+        set_report_type(*s.report_type_default);
+}
 
 void Tparam_form::set_report_type(int type) {
     showing_ = true;

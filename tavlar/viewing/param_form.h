@@ -19,6 +19,8 @@ class QTimeEdit;
 
 namespace tavlar {
 
+struct viewer_settings;
+
 class tenumcombo;
 class tenumcomboinf;
 
@@ -31,6 +33,8 @@ class Tparam_form : public QDialog {
     int report_type() const;
     // Makes a reporting-period type the one in force (groups, kind, period).
     void set_report_type(int type);
+    // The default period type of the settings, when it differs from the one in force.
+    void apply_settings(const viewer_settings& s);
     // Shown after a load and by its button: normal state, "reduce window" cleared.
     void show_normal();
     // The free-period group is usable only while an archive is present.

@@ -123,6 +123,23 @@ class XlsExportTest : public QObject {
         QVERIFY(w.minarc_xls_save_box->isChecked());
     }
 
+    // "Cancel" in the selection window: no export, and the next "Save as" asks again.
+    void selection_cancel_exports_nothing() {
+        export_setup e;
+        auto& [dir, owner, selection, exporter, done] = e;
+        QSignalSpy began(&exporter, &Txls_export::exporting);
+        for (int round = 0; round < 2; ++round) {
+            exporter.save_as(dir.filePath(QStringLiteral("never")), xls_style::standard);
+            QVERIFY(selection.isVisible());
+            selection.cancel_button->click();
+            QVERIFY(!selection.isVisible());
+        }
+        QVERIFY(!exporter.busy());
+        QCOMPARE(began.size(), 0);
+        QCOMPARE(done.size(), 0);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // The export runs on a worker: the window's timers keep firing, the
     // progress window shows, and the end reports the sheets written.
     void standard_export_keeps_the_window_live() {
@@ -148,10 +165,18 @@ class XlsExportTest : public QObject {
             progress_seen = progress_seen || exporter.progress_window()->isVisible();
         });
         const QString path = dir.filePath(QStringLiteral("report"));
+        // The selection window opens without a nested event loop: save_as
+        // returns at once and the export starts when "OK" closes the window.
+        QSignalSpy began(&exporter, &Txls_export::exporting);
         exporter.save_as(path, xls_style::standard);
+        QVERIFY(selection.isVisible());
+        QVERIFY(!exporter.busy());
+        QTRY_VERIFY(script.done());
         since.start();
         ticker.start();
+        QVERIFY(!selection.isVisible());
         QVERIFY(exporter.busy());
+        QCOMPARE(began.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
         ticker.stop();
         QVERIFY(progress_seen);

@@ -95,7 +95,8 @@ class LanguageTest : public QObject {
         QCOMPARE(main->savearc_dlg->windowTitle(), QStringLiteral("Save the archive to file"));
         QCOMPARE(main->savearc_dlg->nameFilters(),
                  QStringList({QStringLiteral("Archive of stationary \"Surel-5\" (*.ss5)"),
-                              QStringLiteral("Microsoft Excel file (*.xls)")}));
+                              QStringLiteral("Microsoft Excel file (*.xls)"),
+                              QStringLiteral("Excel workbook (xlsx) (*.xlsx)")}));
         QCOMPARE(main->savtxt_dialog->nameFilters(),
                  QStringList({QStringLiteral("Text file (*.txt)"), QStringLiteral("*.* (*.*)")}));
         QCOMPARE(main->help_file, QStringLiteral("s5as31e.html"));

@@ -5,6 +5,8 @@
 #include "gui_support.h"
 
 #include "base/shell_state.h"
+#include "excel/selxls.h"
+#include "excel/xls_export.h"
 #include "shell/mainun.h"
 #include "viewing/graph_chart.h"
 #include "viewing/graph_page.h"
@@ -82,6 +84,38 @@ void drag(QWidget* chart, Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mousePress(chart, button, {}, from);
     QTest::mouseMove(chart, to);
     QTest::mouseRelease(chart, button, {}, to);
+}
+
+// Answers the "Save as" dialog: a file type (index of its name filter) and a name.
+test::modal_script::step save_with_type(const QString& path, int filter) {
+    return [path, filter](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return false;
+        d->selectNameFilter(d->nameFilters().at(filter));
+        name->setText(path);
+        QMetaObject::invokeMethod(d, "accept");
+        return true;
+    };
+}
+
+// The sheets of a workbook as gnumeric's ssconvert reads them, as CSV texts;
+// the conversion must succeed without a word on standard error.
+QStringList ssconvert_sheets(const QString& book, int sheets) {
+    const QString pattern = book + QStringLiteral(".%n.csv");
+    QProcess p;
+    p.start(QStringLiteral("ssconvert"), {QStringLiteral("-S"), book, pattern});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0 || !p.readAllStandardError().isEmpty())
+        return {};
+    QStringList out;
+    for (int i = 0; i < sheets; ++i) {
+        QFile f(book + QStringLiteral(".%1.csv").arg(i));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        out << QString::fromUtf8(f.readAll());
+    }
+    return out;
 }
 
 QString file_text(const QString& path) {
@@ -333,6 +367,67 @@ class ViewerTest : public QObject {
         QCOMPARE(s.main->RichEd->toPlainText(), report);
         QVERIFY(s.doc().archive_saved());
         QVERIFY(s.main->close());
+    }
+
+    // "Save as" with the Excel types: the file dialog, the selection window
+    // (open while the window stays live), the export on its worker. The
+    // workbooks read back in ssconvert; the last kind exported stays selected;
+    // a workbook is not the archive, so the archive counts as unsaved.
+    void excel_save_as_writes_workbooks() {
+        session s;
+        s.main->open_archive_file(s.file);
+        QVERIFY(s.doc().archive_saved());
+        // The first line of a kind's text report, as a CSV cell.
+        const auto title_cell = [&s](const char* kind) {
+            QString title = s.tool({QStringLiteral("--kind"), QLatin1String(kind)}).section(QLatin1Char('\n'), 0, 0);
+            return QLatin1Char('"') + title.trimmed().replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                   QLatin1Char('"');
+        };
+        const QString hour_title = title_cell("hour"), day_title = title_cell("day");
+        QVERIFY(hour_title.size() > 10 && hour_title != day_title);
+        Txls_export* exporter = s.main->excel_export();
+        QVERIFY(exporter);
+        Tselxls_frm* selection = app_windows().selxls_frm;
+        QSignalSpy done(exporter, &Txls_export::finished);
+        const struct {
+            int filter; // 1 Excel 5, 2 Office Open XML
+            const char* chosen;
+            const char* written;
+        } rows[] = {{1, "report", "report.xls"}, {2, "book", "book.xlsx"}};
+        for (const auto& row : rows) {
+            const QString folder = s.box.home() + QLatin1Char('/');
+            test::modal_script script;
+            script.then(save_with_type(folder + QLatin1String(row.chosen), row.filter)).then([&](QWidget* w) {
+                if (w != selection)
+                    return false;
+                selection->minarc_xls_save_box->setChecked(false);
+                selection->ok_button->click();
+                return true;
+            });
+            s.main->speedsaveas->click();
+            // The click returned with the selection window open; closing waits for the export.
+            QVERIFY(selection->isVisible());
+            QVERIFY(!s.main->close());
+            QTRY_VERIFY(script.done());
+            QVERIFY(!s.main->savearc_dlg->isVisible());
+            QVERIFY(!selection->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!exporter->busy(), 30000);
+            QCOMPARE(done.size(), int(&row - rows) + 1);
+            QVERIFY(done.last().at(0).toBool());
+
+            const QString book = folder + QLatin1String(row.written);
+            QVERIFY2(QFileInfo(book).isFile(), qPrintable(book));
+            // Hour, day and abnormal situations on sheets 1 to 3; the fourth stays empty.
+            const QStringList sheets = ssconvert_sheets(book, 4);
+            QCOMPARE(sheets.size(), 4);
+            QVERIFY2(sheets[0].startsWith(hour_title), qPrintable(sheets[0].left(300)));
+            QVERIFY2(sheets[1].startsWith(day_title), qPrintable(sheets[1].left(300)));
+            QVERIFY(!sheets[2].isEmpty());
+            QVERIFY(sheets[3].trimmed().isEmpty());
+            QCOMPARE(s.doc().kind(), archive_kind::day);
+            QCOMPARE(s.main->arcsell_combo->currentIndex(), int(archive_kind::day));
+            QVERIFY(!s.doc().archive_saved());
+        }
     }
 
     void failures_are_shown_in_boxes() {
