@@ -5,6 +5,7 @@
 //     history_read_bench [--db PATH] [--keep]
 // Without --db a new SQLite file in a temporary folder is used (removed at the
 // end unless --keep).
+#include "bench_clock.h"
 #include "date_time.h"
 #include "history_reads.h"
 #include "history_store.h"
@@ -15,23 +16,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace tavlar;
-using clock_type = std::chrono::steady_clock;
+using bench::clock_type;
+using bench::cpu_ms;
+using bench::ms_since;
 
 namespace {
-
-double ms_since(clock_type::time_point t0) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-}
-
-double cpu_ms() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
 
 constexpr std::int32_t serial = 777;
 

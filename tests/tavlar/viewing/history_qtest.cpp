@@ -83,20 +83,11 @@ class HistoryViewTest : public QObject {
   private slots:
     void history_window_shows_the_merged_history() {
         session s(false);
-        // Two downloads of one meter, overlapping in the middle.
-        s5sim::gen_options o;
-        o.memory_code = 2;
-        o.months = 4;
-        o.days = 20;
-        o.full = true;
-        o.seed = 11;
-        o.serial = 4321;
-        const s5sim::image_model full = s5sim::make_model(o);
+        // Two downloads of one meter, overlapping in the middle, imported by s5tool.
         QStringList files;
-        for (auto [lo, hi] : {std::pair{0.0, 0.6}, std::pair{0.4, 2.0}}) {
+        for (const std::vector<uint8_t>& image : surel::test::overlapping_downloads(4321)) {
             files << s.box.home() + QStringLiteral("/part%1.ss5").arg(files.size() + 1);
-            QVERIFY(surel::test::save_image_file(s5sim::render(surel::test::cut_image(full, lo, hi)), 2, 1,
-                                                 files.last().toStdString()));
+            QVERIFY(surel::test::save_image_file(image, 2, 1, files.last().toStdString()));
         }
         test::s5tool_output(QStringList{"history", "import", "--db", s.store} + files);
         time_range range;
@@ -136,6 +127,7 @@ class HistoryViewTest : public QObject {
         QCOMPARE(qsizetype(s.doc().table().table.rows.size()), qsizetype(std::lround((to - from) * 24)) + 1);
         QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("История прибора 4321")));
         QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("История прибора 4321;")));
+        QTRY_VERIFY(s.main->nestarc_button->isEnabled());
 
         // Nothing to save as an archive file: a box says so, nothing is written
         // and closing does not ask to save.
