@@ -244,6 +244,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1730, 1733}, // the viewer's own: status bar line
         {1790, 1791},
         {1770, 1773},
+        {1820, 1833}, // the viewer's own: meter history
     });
     std::vector<int32_t> actual;
     for (const text_entry& e : text_table()) {
@@ -254,7 +255,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 486u);
+    EXPECT_EQ(actual.size(), 500u);
     EXPECT_EQ(actual, expected);
 }
 
