@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 500> k_table{{
+constexpr std::array<text_entry, 501> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -602,6 +602,8 @@ constexpr std::array<text_entry, 500> k_table{{
      "%1 readings differ from those in the history; they were kept as conflicts."},
     {1832, "Начало периода позже его конца", "The period starts after it ends"},
     {1833, "Приборов в истории: %1", "Meters in the history: %1"},
+    {1834, "База истории не задана в настройках: введите путь к файлу базы истории.",
+     "The settings name no history store: type the path of the history store file."},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace tavlar {
 namespace {
 
@@ -117,9 +119,10 @@ void thistory_form::abandon(std::shared_ptr<T>& read) {
 void thistory_form::open_for(std::int32_t serial) {
     try {
         store_edit->setText(QString::fromStdString(history::history_location()));
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error&) {
+        // Neither "history_db" nor the archive folder is set.
         store_edit->clear();
-        state_label->setText(qtext(1828) + QString::fromStdString(e.what()));
+        state_label->setText(qtext(1834));
     }
     serial_combo->setEditText(serial > 0 ? QString::number(serial) : QString());
     ok_button->setEnabled(true);

@@ -244,7 +244,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1730, 1733}, // the viewer's own: status bar line
         {1790, 1791},
         {1770, 1773},
-        {1820, 1833}, // the viewer's own: meter history
+        {1820, 1834}, // the viewer's own: meter history
     });
     std::vector<int32_t> actual;
     for (const text_entry& e : text_table()) {
@@ -255,7 +255,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 500u);
+    EXPECT_EQ(actual.size(), 501u);
     EXPECT_EQ(actual, expected);
 }
 
