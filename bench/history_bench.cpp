@@ -9,6 +9,7 @@
 // With BENCH_STEPS=1 in the environment every import prints when each of its
 // steps ended (ms since it began).
 #include "archive_gen.h"
+#include "bench_clock.h"
 #include "date_time.h"
 #include "history_model.h"
 #include "history_store.h"
@@ -24,24 +25,13 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+using bench::clock_type;
+using bench::cpu_ms;
+using bench::ms_since;
 
 namespace {
-
-double ms_since(clock_type::time_point t0) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-}
-
-// Processor time of this process (user and system), in ms: the machine may be
-// shared, and waiting for it is not the store's cost.
-double cpu_ms() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
 
 int images = 100;
 constexpr std::int64_t step_minutes = 31 * 1440 / 2; // half the hour archive

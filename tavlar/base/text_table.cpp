@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 487> k_table{{
+constexpr std::array<text_entry, 502> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -584,6 +584,28 @@ constexpr std::array<text_entry, 487> k_table{{
      "Graphics file png|*.png|Document pdf|*.pdf|Vector drawing svg|*.svg"},
     {1772, "Показать весь архив (Backspace)", "Show the whole archive (Backspace)"},
     {1773, "Не удалось сохранить график", "Cannot save the graph"},
+    // Meter history: the menu item and its window, the history shown, the save into the history.
+    {1820, "История прибора", "Meter history"},
+    {1821, "История прибора ", "History of meter "},
+    {1822, "История прибора хранится в базе истории и не сохраняется как файл архива (.ss5).\n"
+           "Сохраните отчет (текст или Excel).",
+     "The meter history stays in the history store and is not saved as an archive file (.ss5).\n"
+     "Save a report instead (text or Excel)."},
+    {1823, "База истории:", "History store:"},
+    {1824, "Прибор:", "Meter:"},
+    {1825, "Период с", "Period from"},
+    {1826, "по", "to"},
+    {1827, "Чтение истории ...", "Reading the history ..."},
+    {1828, "Нет доступа к истории: ", "Cannot read the history: "},
+    {1829, "Выберите прибор (серийный номер)", "Choose a meter (serial number)"},
+    {1830, "Архив сохранен в файле, но не добавлен в историю: ",
+     "The archive was saved to the file but not added to the history: "},
+    {1831, "%1 показаний отличаются от хранящихся в истории; они сохранены как расхождения.",
+     "%1 readings differ from those in the history; they were kept as conflicts."},
+    {1832, "Начало периода позже его конца", "The period starts after it ends"},
+    {1833, "Приборов в истории: %1", "Meters in the history: %1"},
+    {1834, "База истории не задана в настройках: введите путь к файлу базы истории.",
+     "The settings name no history store: type the path of the history store file."},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -57,6 +57,8 @@ void archive_document::release_slot() {
 }
 
 void archive_document::mark_unsaved() {
+    // A meter's history stays in its store: there is nothing to lose at exit.
+    if (history_serial_) return;
     saved_ = false;
     notify(document_change::file);
 }
@@ -81,6 +83,7 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
     }
     release_slot();
     slot_ = slot;
+    history_serial_.reset();
     loaded_ = true;
     saved_ = true;
     result.name = from_pstring(used);
@@ -92,6 +95,8 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
 save_status archive_document::save_archive_file(const std::string& path, file_result& result) {
     result = {};
     if (path.size() > max_name_bytes) return save_status::name_too_long;
+    // The history stays in its store; "saved" stays as it was.
+    if (history_serial_) return save_status::history;
     saved_ = false;
     std::uint8_t name[256], used[256] = {0};
     to_pstring(path, name);
@@ -113,10 +118,47 @@ save_status archive_document::save_archive_file(const std::string& path, file_re
 refresh_result archive_document::take_downloaded_slot(std::uint8_t slot) {
     if (slot != slot_) release_slot();
     slot_ = slot;
+    history_serial_.reset();
     loaded_ = true;
     saved_ = false;
     notify(document_change::file);
     return archive_refresh();
+}
+
+refresh_result archive_document::show_history_archive(loaded_archive archive, const std::string& description,
+                                                     const report_period& period) {
+    release_slot();
+    loaded_ = true;
+    saved_ = true;
+    file_name_.clear();
+    history_serial_ = archive.serial;
+    notify(document_change::file);
+
+    refresh_result result;
+    result.messages = archive.messages;
+    params_display_ = archive.params_ok ? device_display_values(archive.params, *texts_) : device_display{};
+    arc_present_ = archive.model_ok;
+    if (arc_present_) {
+        archive_ = std::move(archive);
+        request_.description = description;
+        range_ = archive_.archive.archive_time_range(now_instant());
+        reset_period_choices();
+        // The period read is a free one whatever report type was chosen before.
+        controls_.free_start = period.start_instant();
+        controls_.free_end = period.end_instant();
+        controls_.month_year = controls_.day_year = period.start_year;
+        controls_.month = controls_.day_month = period.start_month;
+        controls_.day = period.start_day;
+        if (type_ != report_type::period) {
+            type_ = report_type::period;
+            notify(document_change::report_type);
+        }
+        apply_period_quietly();
+        notify(document_change::period_choices);
+        result.report_file_error = refresh_views().report_file_error;
+    }
+    notify(document_change::archive);
+    return result;
 }
 
 refresh_result archive_document::archive_refresh() {

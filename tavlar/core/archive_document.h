@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ enum class save_status {
     no_image, // the slot holds no image
     declined, // the user refused to overwrite, or the library refused to write
     name_too_long, // the path does not fit the library's 255-byte names
+    history,  // the document shows a meter's history: there is no image to save
 };
 
 struct file_result {
@@ -120,6 +122,13 @@ class archive_document {
     // A download left a complete image in `slot`: it becomes the held one
     // (the old slot is released), not saved, and the model is rebuilt.
     refresh_result take_downloaded_slot(std::uint8_t slot);
+    // A meter's history read from the store becomes what the document shows:
+    // no slot and no file (nothing to save as an archive file, nothing to
+    // lose on closing), the free period set to `period`, the views rebuilt.
+    refresh_result show_history_archive(loaded_archive archive, const std::string& description,
+                                        const report_period& period);
+    // The meter whose history is shown; nothing while an image is held.
+    std::optional<std::int32_t> history_serial() const { return history_serial_; }
 
     // --- model -------------------------------------------------------------------
     // Reads parameters, model, serial and events of the held slot, then (with
@@ -201,6 +210,7 @@ class archive_document {
     bool loaded_ = false;
     bool saved_ = true;
     std::string file_name_;
+    std::optional<std::int32_t> history_serial_;
 
     bool arc_present_ = false;
     loaded_archive archive_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 namespace tavlar::history {
 namespace {
@@ -101,6 +102,22 @@ std::optional<time_range> history_time_range(history_store& store, std::int32_t 
         range->last = std::max(range->last, t.last);
     }
     return range;
+}
+
+history_view load_history_view(history_store& store, const history_view_request& request) {
+    const auto range = history_time_range(store, request.serial);
+    if (!range) throw std::runtime_error("the history holds no readings of meter " + std::to_string(request.serial));
+    history_view out;
+    out.period = period_between(request.from.value_or(range->first), request.to.value_or(range->last));
+    out.description = store.description(request.serial);
+    history_request h;
+    h.serial = request.serial;
+    h.from = out.period.start_instant();
+    h.to = out.period.end_instant();
+    std::copy(std::begin(request.kinds), std::end(request.kinds), std::begin(h.kinds));
+    h.events = request.events;
+    out.archive = load_history(store, h);
+    return out;
 }
 
 } // namespace tavlar::history

@@ -5,6 +5,7 @@
 
 #include "archive_load.h"
 #include "history_store.h"
+#include "date_time.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,5 +33,24 @@ loaded_archive load_history(history_store& store, const history_request& request
 // kinds, as archive_time_range gives them for an image; nothing when the
 // meter has no readings.
 std::optional<time_range> history_time_range(history_store& store, std::int32_t serial);
+
+// A meter's history over a reporting period, as `s5tool history report` and
+// the viewer's history window read it.
+struct history_view_request {
+    std::int32_t serial = 0;
+    // Day counts; an end not given is the end of the stored history.
+    std::optional<double> from, to;
+    bool kinds[3] = {true, true, true};
+    bool events = true;
+};
+
+struct history_view {
+    loaded_archive archive;
+    report_period period;    // the period asked for, the stored range filling what was not given
+    std::string description; // the one stored for the meter
+};
+
+// Throws std::runtime_error when the history holds no readings of the meter.
+history_view load_history_view(history_store& store, const history_view_request& request);
 
 } // namespace tavlar::history

@@ -366,6 +366,7 @@ void Tmainform::build_menus() {
     file_item->setObjectName(QStringLiteral("file_item"));
     open_item = action(file_item, "open_item", "Открыть");
     saveas_item = action(file_item, "saveas_item", "Сохранить как ...");
+    history_item = action(file_item, "history_item", "История прибора");
     params_item = action(file_item, "params_item", "Параметры");
     delemiter1 = file_item->addSeparator();
     delemiter1->setObjectName(QStringLiteral("delemiter1"));
@@ -394,6 +395,7 @@ void Tmainform::build_menus() {
     exit_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(open_item, &QAction::triggered, this, &Tmainform::speedopenClick);
     connect(saveas_item, &QAction::triggered, this, &Tmainform::speedsaveasClick);
+    connect(history_item, &QAction::triggered, this, &Tmainform::history_itemClick);
     connect(params_item, &QAction::triggered, this, &Tmainform::params_itemClick);
     connect(exit_item, &QAction::triggered, this, &Tmainform::close);
     connect(ruslang_item, &QAction::triggered, this, &Tmainform::ruslang_itemClick);

@@ -49,6 +49,7 @@ class report_page;
 struct viewer_settings;
 class Tselxls_frm;
 class Txls_export;
+class thistory_form;
 
 // Sizes and margins taken once after start-up; relayout keeps them.
 struct layout_margins {
@@ -123,6 +124,8 @@ class Tmainform : public QMainWindow {
     // --- handlers ----------------------------------------------------------
     void speedopenClick();
     void speedsaveasClick();
+    // "Meter history": the window that reads a meter's history into the document.
+    void history_itemClick();
     void params_itemClick();
     void ruslang_itemClick();
     void englang_itemClick();
@@ -147,6 +150,7 @@ class Tmainform : public QMainWindow {
     std::unique_ptr<recent_files> recent;
     tdevice_choice* device_choice = nullptr; // RS-485 choice, serial and description (own handlers)
     tcarrier_panel* carrier_panel = nullptr; // carrier list and clear (own handlers)
+    thistory_form* history_form = nullptr;   // made at its first use
 
     // --- strip and pages ----------------------------------------------------
     tbevel* Bevel1;
@@ -259,6 +263,7 @@ class Tmainform : public QMainWindow {
     QMenu* file_item;
     QAction* open_item;
     QAction* saveas_item;
+    QAction* history_item;
     QAction* params_item;
     QAction* delemiter1;
     QAction* exit_item;
@@ -330,6 +335,8 @@ class Tmainform : public QMainWindow {
     bool FormCloseQuery();
     void FormClose();
     void saveas_command();
+    // "History of meter N" for the caption and the status line.
+    QString history_caption() const;
     void load_recent_files();
     void refresh_recent_menu();
 };

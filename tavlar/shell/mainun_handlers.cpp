@@ -126,7 +126,8 @@ void Tmainform::update_status_line() {
         statusBar()->clearMessage();
         return;
     }
-    QString line = shell().current_file_name.isEmpty() || !doc_.archive_saved()
+    QString line = doc_.history_serial() ? history_caption()
+                   : shell().current_file_name.isEmpty() || !doc_.archive_saved()
                        ? qtext(1731)
                        : qtext(1730) + shell().current_file_name;
     if (doc_.arc_present()) {
@@ -244,7 +245,12 @@ QString Tmainform::caption_for(const QString& file_name, int window_width) const
     return base + QStringLiteral(":   ") + shorten_file_name(file_name, 2);
 }
 
-void Tmainform::update_caption() { setWindowTitle(caption_for(shell().current_file_name, width())); }
+void Tmainform::update_caption() {
+    if (doc_.history_serial())
+        setWindowTitle(qtext(100) + QStringLiteral(":   ") + history_caption());
+    else
+        setWindowTitle(caption_for(shell().current_file_name, width()));
+}
 
 // --- folders -------------------------------------------------------------------
 
@@ -451,6 +457,7 @@ void Tmainform::refresh_texts() {
     file_item->setTitle(qtext(105));
     open_item->setText(qtext(106));
     saveas_item->setText(qtext(107));
+    history_item->setText(qtext(1820));
     params_item->setText(qtext(190));
     exit_item->setText(qtext(108));
     help_item->setTitle(qtext(109));

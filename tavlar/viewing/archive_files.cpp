@@ -2,10 +2,22 @@
 
 #include "base/message_box.h"
 #include "base/qtext.h"
+#include "history_import.h"
 
 namespace tavlar {
-
 namespace {
+
+// With the setting "history" on, a saved archive goes into the history as
+// well; the file stays saved whatever happens there.
+void import_into_history(std::uint8_t slot, const std::string& saved_file) {
+    try {
+        const auto merged = history::import_saved_archive(slot, saved_file);
+        if (merged && merged->merged.result.conflicts > 0)
+            show_box(qtext(1831).arg(merged->merged.result.conflicts), qtext(1820), box_kind::warning);
+    } catch (const std::exception& e) {
+        show_box(qtext(1830) + QString::fromStdString(e.what()), qtext(1820), box_kind::error);
+    }
+}
 
 void show_name_too_long(const QString& path) {
     show_box(path + QStringLiteral(":\n") + qtext(1840), QStringLiteral("Error"), box_kind::error);
@@ -25,12 +37,13 @@ QString load_archive_file(archive_document& doc, const QString& path) {
 
 QString save_archive_file(archive_document& doc, const QString& path) {
     file_result r;
-    // TODO(auto-load): while the unattended auto-load runs, the message goes to its window.
-    const save_status status = doc.save_archive_file(path.toStdString(), r);
-    if (status == save_status::no_image)
-        show_box(qtext(306), QStringLiteral("ERROR"), box_kind::error);
-    else if (status == save_status::name_too_long)
-        show_name_too_long(path);
+    switch (doc.save_archive_file(path.toStdString(), r)) {
+    case save_status::no_image: show_box(qtext(306), QStringLiteral("ERROR"), box_kind::error); break;
+    case save_status::history: show_box(qtext(1822), qtext(1820), box_kind::information); break;
+    case save_status::saved: import_into_history(doc.slot(), r.name); break;
+    case save_status::name_too_long: show_name_too_long(path); break;
+    case save_status::declined: break;
+    }
     return QString::fromStdString(r.name);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace surel::test {
 
@@ -48,6 +49,21 @@ inline s5sim::image_model cut_image(const s5sim::image_model& full, double lo, d
     for (int i = 0; i < s5sim::kEventSlots; ++i)
         if (!keep[std::size_t(i)]) m.events[std::size_t(i)].reset();
     return m;
+}
+
+// Two downloads of one meter (memory code 2 with service area: 4 months of
+// days, 20 days of hours), each archive of the second overlapping the first
+// by a fifth of its span, as images.
+inline std::vector<std::vector<uint8_t>> overlapping_downloads(uint32_t serial) {
+    s5sim::gen_options o;
+    o.memory_code = 2;
+    o.months = 4;
+    o.days = 20;
+    o.full = true;
+    o.seed = 11;
+    o.serial = serial;
+    const s5sim::image_model full = s5sim::make_model(o);
+    return {s5sim::render(cut_image(full, 0.0, 0.6)), s5sim::render(cut_image(full, 0.4, 2.0))};
 }
 
 } // namespace surel::test

@@ -123,18 +123,16 @@ int run_report(std::vector<std::string>& args) {
     report_setup setup;
     const report_period_choice period = take_report_options(args, setup);
     no_more(args);
-    const auto range = history_time_range(*store, serial);
-    if (!range) throw std::runtime_error("the history holds no readings of meter " + std::to_string(serial));
-    setup.request.period = tavlar::period_between(period.from.value_or(range->first), period.to.value_or(range->last));
-    if (!has_description) setup.request.description = store->description(serial);
-
-    history_request request;
+    history_view_request request;
     request.serial = serial;
-    request.from = setup.request.period.start_instant();
-    request.to = setup.request.period.end_instant();
+    request.from = period.from;
+    request.to = period.to;
     for (int k = 0; k < 3; ++k) request.kinds[k] = k == static_cast<int>(setup.request.kind);
     request.events = false;
-    setup.archive = load_history(*store, request);
+    history_view view = load_history_view(*store, request);
+    setup.request.period = view.period;
+    if (!has_description) setup.request.description = view.description;
+    setup.archive = std::move(view.archive);
     const tavlar::table_report report = tavlar::make_table_report(setup.archive, setup.request);
     if (report.table.truncated)
         std::fprintf(stderr, "s5tool history report: the period holds more than %zu rows; the table stops there\n",

@@ -215,7 +215,7 @@ class MainformTest : public QObject {
             Tmainform* main = app_windows().mainform;
             // A first start makes the file and adds no items and no separator.
             QCOMPARE(menu_texts(main->file_item),
-                     QStringList({"Открыть", "Сохранить как ...", "Параметры", "-", "Выход"}));
+                     QStringList({"Открыть", "Сохранить как ...", "История прибора", "Параметры", "-", "Выход"}));
             QFile ini(box.program() + QStringLiteral("tavlexs.ini"));
             QVERIFY(ini.open(QIODevice::ReadOnly));
             QCOMPARE(ini.readAll(), QByteArray("[The recent files]\n---\n---\n---\n---\n"));
@@ -223,23 +223,23 @@ class MainformTest : public QObject {
             main->add_recent_file(QStringLiteral("/b.ss5"));
             main->add_recent_file(QStringLiteral("/c.ss5"));
             QCOMPARE(menu_texts(main->file_item),
-                     QStringList({"Открыть", "Сохранить как ...", "Параметры", "-", "&1 /c.ss5", "&2 /b.ss5",
+                     QStringList({"Открыть", "Сохранить как ...", "История прибора", "Параметры", "-", "&1 /c.ss5", "&2 /b.ss5",
                                   "&3 /a.ss5", "-", "Выход"}));
             main->add_recent_file(QStringLiteral("/b.ss5"));
-            QCOMPARE(menu_texts(main->file_item).mid(4, 3), QStringList({"&1 /b.ss5", "&2 /c.ss5", "&3 /a.ss5"}));
+            QCOMPARE(menu_texts(main->file_item).mid(5, 3), QStringList({"&1 /b.ss5", "&2 /c.ss5", "&3 /a.ss5"}));
             QVERIFY(main->close());
         }
         tavlar_application again(box.options());
         QVERIFY(again.start());
         Tmainform* main = app_windows().mainform;
-        QCOMPARE(menu_texts(main->file_item).mid(3, 5),
+        QCOMPARE(menu_texts(main->file_item).mid(4, 5),
                  QStringList({"-", "&1 /b.ss5", "&2 /c.ss5", "&3 /a.ss5", "-"}));
         // An item opens its file; a file that is gone gets the library's box and leaves the list.
         test::modal_script script;
         script.press(QMessageBox::Ok);
         main->recent_items[1]->trigger();
         QVERIFY(script.done());
-        QCOMPARE(menu_texts(main->file_item).mid(3, 4), QStringList({"-", "&1 /b.ss5", "&2 /a.ss5", "-"}));
+        QCOMPARE(menu_texts(main->file_item).mid(4, 4), QStringList({"-", "&1 /b.ss5", "&2 /a.ss5", "-"}));
     }
 
     void device_folder_is_made_once() {

@@ -4,6 +4,7 @@
 #include "acquisition_shots.h"
 #include "graph_screenshots.h"
 #include "device_shots.h"
+#include "history_shots.h"
 #include "shell/mainun.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
         if (!save_graph_pictures(*main, out, suffix))
             return 1;
         if (!take_viewing_screenshots(program, out, sandbox.path(), suffix))
+            return 1;
+        if (!take_history_shots(*main, out, sandbox.path(), suffix))
             return 1;
     }
     return take_device_shots(out, sandbox.path());

@@ -1,0 +1,47 @@
+// Reads of the history that a window starts and polls from a timer: the
+// meters a store knows and a meter's history over a period. Each runs on a
+// thread of its own with its own connection, since a year of minute readings
+// takes a noticeable time to read.
+#pragma once
+
+#include "history_model.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavlar::history {
+
+// Work running on a thread of its own; polled, never waited for by a window.
+template <class T>
+class background_read {
+  public:
+    explicit background_read(std::function<T()> work) : result_(std::async(std::launch::async, std::move(work))) {}
+    // True once the work has ended (never blocks).
+    bool finished() const { return result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // The result; rethrows the work's failure. Only once, after finished().
+    T take() { return result_.get(); }
+
+  private:
+    std::future<T> result_;
+};
+
+// A meter of the store with the span of its stored readings.
+struct known_meter {
+    std::int32_t serial = 0;
+    std::string description;
+    std::optional<time_range> range; // earliest block start, latest block end
+};
+
+// The meters of the store at `location`. A SQLite file that does not exist
+// is refused (opening it would create an empty store); throws
+// std::runtime_error or history_db_error.
+std::vector<known_meter> list_known_meters(const std::string& location);
+
+// A meter's history from the store at `location` (see load_history_view).
+history_view read_history_view(const std::string& location, const history_view_request& request);
+
+} // namespace tavlar::history
