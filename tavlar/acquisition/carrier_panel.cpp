@@ -32,8 +32,14 @@ void tcarrier_panel::read_syom_buttonClick() {
     Tsyomread_form* window = read_window_();
     if (!window || clear_running_)
         return;
+    if (window->isVisible())
+        return;
+    connect(window, &Tsyomread_form::list_read, this, &tcarrier_panel::show_read_list, Qt::SingleShotConnection);
     const acquisition_state& a = acquisition();
-    const carrier_list list = window->read_list(a.port_index, speed_code(a.speed_index));
+    window->start_reading(a.port_index, speed_code(a.speed_index));
+}
+
+void tcarrier_panel::show_read_list(const carrier_list& list) {
     // A carrier that did not answer its header leaves the previous list in place.
     if (!list.header)
         return;

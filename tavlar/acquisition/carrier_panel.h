@@ -51,6 +51,7 @@ class tcarrier_panel : public QObject {
     void clear_finished(bool ok);
 
   private:
+    void show_read_list(const carrier_list& list);
     void poll_clear();
     controls c_;
     std::vector<uint8_t>& carrier_types_;

@@ -26,6 +26,8 @@ class Tfastload_form : public QDialog {
     bool succeeded() const { return run_.succeeded(); }
     // True once the run has ended and the window closed itself.
     bool finished() const { return run_.finished(); }
+    // The archive file the run saved (empty until then).
+    const std::string& file() const { return run_.file(); }
 
     QProgressBar* ProgressBar1;
     QStatusBar* StatusBar1;

@@ -26,11 +26,10 @@ Tsyomread_form::Tsyomread_form(QWidget* parent) : QDialog(parent) {
     register_caption(this, 1204);
 }
 
-carrier_list Tsyomread_form::read_list(uint8_t port_index, int speed_code) {
+void Tsyomread_form::start_reading(uint8_t port_index, int speed_code) {
     port_index_ = port_index;
     speed_code_ = speed_code;
-    exec();
-    return job_.result();
+    open();
 }
 
 // The reading starts when the window shows; the timer follows it.
@@ -47,6 +46,7 @@ void Tsyomread_form::Timer1Timer() {
     if (carrier_read_done) {
         Timer1->stop();
         accept();
+        emit list_read(job_.result());
         return;
     }
     const int expected = job_.entries_expected();

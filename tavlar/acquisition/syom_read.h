@@ -16,13 +16,17 @@ class Tsyomread_form : public QDialog {
   public:
     explicit Tsyomread_form(QWidget* parent = nullptr);
 
-    // Shows the window modally while the list is read over the port and speed
-    // code given; returns what was read.
-    carrier_list read_list(uint8_t port_index, int speed_code);
+    // Shows the window (modal for the user, without an event loop of its own)
+    // and reads the list over the port and speed code given; list_read tells
+    // what was read once the window has closed itself.
+    void start_reading(uint8_t port_index, int speed_code);
 
     QProgressBar* ProgressBar1;
     QTimer* Timer1;
     bool carrier_read_done = true; // the reading has ended: only then may the window close
+
+  signals:
+    void list_read(const carrier_list& list);
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -74,7 +74,7 @@ void Tmainform::speedopenClick() {
 }
 
 void Tmainform::open_archive_file(const QString& path) {
-    const QString name = load_archive_file(doc_, path.left(255));
+    const QString name = load_archive_file(doc_, path);
     if (name.isEmpty()) {
         // A recent file that is gone was reported by the library; it leaves the list.
         if (!QFileInfo::exists(path) && recent->remove(path.toStdString()))

@@ -10,6 +10,7 @@
 #include "acquisition/syom_format.h"
 #include "acquisition/syom_read.h"
 #include "acquisition/fastload_args.h"
+#include "history_import.h"
 #include "base/command_line.h"
 #include "excel/selxls.h"
 #include "base/fit_client.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cstdio>
 #include <langinfo.h>
 #include <QStandardPaths>
 
@@ -194,7 +196,7 @@ bool tavlar_application::start() {
     main->speed_comboChange();
     main->port_comboChange();
     if (!s.start_file_path.isEmpty())
-        main->open_archive_file(s.start_file_path.left(255));
+        main->open_archive_file(s.start_file_path); // a path too long for the library is refused whole
     return true;
 }
 
@@ -213,14 +215,28 @@ bool tavlar_application::start_autoload() {
     return true;
 }
 
+// With the setting "history" on, the archive of an unattended run goes into the
+// history as well. Nobody is there to answer a box: a failure goes to standard
+// error (the job's log) and the run's exit status.
+bool tavlar_application::merge_autoload_into_history() {
+    try {
+        history::import_saved_archive(acquisition().archive_slot, fastload_->file());
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavlar: the archive %s was saved but not merged into the history: %s\n",
+                     fastload_->file().c_str(), e.what());
+        return false;
+    }
+}
+
 int tavlar_application::run() {
     if (!start())
         return 1;
     if (fastload_) {
         // The outcome is taken when the run reports it, before the window closes.
         int status = 1;
-        QObject::connect(fastload_.get(), &Tfastload_form::run_finished, qApp, [&status](bool saved) {
-            status = saved ? 0 : 1;
+        QObject::connect(fastload_.get(), &Tfastload_form::run_finished, qApp, [this, &status](bool saved) {
+            status = saved && merge_autoload_into_history() ? 0 : 1;
             QCoreApplication::quit();
         });
         QApplication::exec();

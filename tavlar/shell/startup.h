@@ -49,6 +49,7 @@ class tavlar_application {
 
   private:
     bool start_autoload();
+    bool merge_autoload_into_history();
     void create_windows();
     bool acquire_single_instance();
     startup_options options_;

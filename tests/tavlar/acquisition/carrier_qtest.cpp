@@ -52,6 +52,14 @@ struct carrier_viewer {
     Tmainform* main = nullptr;
 };
 
+// Clicks "Receive list" and waits until the reading window has closed itself
+// (it reads without an event loop of its own: the click returns at once).
+bool read_and_wait(Tmainform* main) {
+    Tsyomread_form* reading = app_windows().syomread_form;
+    main->read_syom_button->click();
+    return QTest::qWaitFor([&] { return reading->carrier_read_done && !reading->isVisible(); }, 20000);
+}
+
 } // namespace
 
 class CarrierTest : public QObject {
@@ -65,10 +73,8 @@ class CarrierTest : public QObject {
         QTimer spy;
         connect(&spy, &QTimer::timeout, [&] { was_modal |= QApplication::activeModalWidget() == reading; });
         spy.start(5);
-        v.main->read_syom_button->click();
+        QVERIFY(read_and_wait(v.main));
         QVERIFY(was_modal);
-        QVERIFY(!reading->isVisible());
-        QVERIFY(reading->carrier_read_done);
         QCOMPARE(reading->windowTitle(), QStringLiteral("Чтение перечня файлов съемника"));
         QCOMPARE(reading->ProgressBar1->maximum(), 3);
         QCOMPARE(v.main->syom_head_label->text(), QStringLiteral("Версия: 2; Файлов: 4; Свободно: %1 байт")
@@ -96,7 +102,7 @@ class CarrierTest : public QObject {
         QVERIFY(v.main);
         test::modal_script script;
         script.press(QMessageBox::Ok);
-        v.main->read_syom_button->click();
+        QVERIFY(read_and_wait(v.main));
         QVERIFY(script.done());
         QCOMPARE(script.seen().size(), size_t(1)); // one box only
         QCOMPARE(script.seen()[0].text, QStringLiteral("Ошибка связи"));
@@ -119,7 +125,7 @@ class CarrierTest : public QObject {
                   refused = refused && reading->isVisible();
               }))
             .press(QMessageBox::Ok);
-        v.main->read_syom_button->click();
+        QVERIFY(read_and_wait(v.main));
         QVERIFY(script.done());
         QVERIFY(refused);
         QCOMPARE(script.seen()[1].text, QStringLiteral("Ошибка связи"));
@@ -130,7 +136,7 @@ class CarrierTest : public QObject {
     void clearing_asks_twice_and_empties_the_list() {
         carrier_viewer v({"--carrier-types", "71,55"});
         QVERIFY(v.main);
-        v.main->read_syom_button->click();
+        QVERIFY(read_and_wait(v.main));
         QCOMPARE(v.lines().size(), 2);
         Tsyom_format_form* confirm = app_windows().syom_format_form;
 
@@ -172,7 +178,7 @@ class CarrierTest : public QObject {
         QVERIFY(v.main->carrier_panel->carrier_types().empty());
         QVERIFY(v.main->read_syom_button->isEnabled());
 
-        v.main->read_syom_button->click();
+        QVERIFY(read_and_wait(v.main));
         QVERIFY(v.main->syom_head_label->text().contains(QStringLiteral("Файлов: 0")));
         QVERIFY(v.lines().isEmpty());
         QVERIFY(v.main->close());
@@ -181,7 +187,7 @@ class CarrierTest : public QObject {
     void a_refused_clear_says_so_and_keeps_the_list() {
         carrier_viewer v({"--carrier-types", "71", "--carrier-refuse-clear"});
         QVERIFY(v.main);
-        v.main->read_syom_button->click();
+        QVERIFY(read_and_wait(v.main));
         Tsyom_format_form* confirm = app_windows().syom_format_form;
         test::modal_script clear;
         clear.then(test::when(confirm, [&] { QTimer::singleShot(0, confirm->yes_but, &QPushButton::click); }))

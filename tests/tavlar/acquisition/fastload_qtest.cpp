@@ -186,7 +186,11 @@ class FastloadTest : public QObject {
     void viewer_autoload_against_the_simulator() {
         surel::test::sim_process meter({"--fail-downloads", "1"});
         test::sandbox box;
-        box.install();
+        // With the history on, the saved archive goes into the store as well.
+        auto key = box.install();
+        const QString store = box.home() + QStringLiteral("/history.sqlite");
+        key.write_string("history", "on");
+        key.write_string("history_db", store.toStdString());
         const QString config = QString::fromLocal8Bit(qgetenv("SUREL_CONFIG_DIR"));
         std::ofstream(QDir(config).filePath(QStringLiteral("surelcom.ini")).toStdString())
             << "COM1=" << meter.pty_path() << "\n";
@@ -212,6 +216,7 @@ class FastloadTest : public QObject {
         QCOMPARE(files.size(), 1);
         QVERIFY(QFileInfo(QDir(folder).filePath(files[0])).size() > 1024 * 36);
         QVERIFY(!acquisition().exchange_busy);
+        QVERIFY(QFileInfo(store).size() > 0);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "acquisition/dlist_form.h"
 #include "acquisition/fastload_f.h"
 #include "acquisition/pribdb.h"
+#include "acquisition/syom_read.h"
 #include "base/controls.h"
 #include "base/settings_store.h"
 #include "base/shell_state.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -122,6 +124,9 @@ int take_device_shots(const QString& out, const QString& sandbox) {
         main->radio_connecttypeClick();
         acquisition().port_index = 0;
         main->read_syom_button->click();
+        Tsyomread_form* reading = app_windows().syomread_form;
+        if (!QTest::qWaitFor([&] { return reading->carrier_read_done && !reading->isVisible(); }, 20000))
+            return 1;
         main->syom_ListBox->setCurrentRow(1);
         if (!save(main, out, "carrier", suffix))
             return 1;
