@@ -9,6 +9,7 @@
 #include "viewing/graph_page.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
@@ -66,6 +67,10 @@ bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const c
         {graph_of(a, tavlar::archive_kind::hour, last_hour - 7, last_hour), "graph-hour", false},
         {graph_of(a, tavlar::archive_kind::minute, gap - 1.5 / 24, gap + 1.5 / 24), "graph-minute-gap", true},
     };
+    // The kind list shows each picture's kind; the document's is put back after.
+    const int kind_shown = main.arcsell_combo->currentIndex();
+    // Drawn as the page shows them, without handing the periods to the held archive.
+    const QSignalBlocker quiet(&page);
     for (const auto& shot : shots) {
         main.arcsell_combo->setCurrentIndex(int(shot.input.kind));
         page.show_archive(shot.input, false);
@@ -85,5 +90,6 @@ bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const c
             return false;
         std::printf("%s\n", qPrintable(file));
     }
+    main.arcsell_combo->setCurrentIndex(kind_shown);
     return true;
 }
