@@ -2,19 +2,12 @@
 // frames, through the acquisition job: (a) unpaced, frames per second;
 // (b) paced by the simulator at 57600 bit/s against the line-time bound
 // 4160 x (8 + 42) x 10 / 57600 s (request and reply of every frame).
+#include "download_runs.h"
 #include "downloads.h"
-#include "meter_on_pty.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <string>
-#include <sys/resource.h>
-#include <vector>
 
 namespace {
-
-constexpr double frames = 4160;
 
 // Seconds one complete download takes; negative when it failed.
 double timed_download() {
@@ -36,38 +29,13 @@ double timed_download() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Turnaround dominates the paced figure: a higher priority (kept by the
-    // simulator child) keeps other work on the machine out of it.
-    if (setpriority(PRIO_PROCESS, 0, -10) != 0)
-        std::printf("(running at normal priority)\n");
-    const bool skip_paced = argc > 1 && std::string(argv[1]) == "--unpaced-only";
-    const std::vector<std::string> meter{"--mode", "network", "--addresses", "1", "--memory-code", "4",
-                                         "--service-area"};
-    {
-        surel::test::meter_on_pty net(meter, 2);
-        std::vector<double> runs;
-        for (int i = 0; i < 5; ++i)
-            runs.push_back(timed_download());
-        std::sort(runs.begin(), runs.end());
-        if (runs.front() < 0) {
-            std::printf("unpaced network download failed\n");
-            return 1;
-        }
-        std::printf("unpaced: median %.3f s, best %.3f s for 4160 frames = %.0f frames/s (median)\n", runs[2],
-                    runs[0], frames / runs[2]);
-    }
-    if (skip_paced)
-        return 0;
-    std::vector<std::string> paced = meter;
-    paced.insert(paced.end(), {"--pace", "--line-speed", "57600"});
-    surel::test::meter_on_pty net(paced, 2);
-    const double seconds = timed_download();
-    if (seconds < 0) {
-        std::printf("paced network download failed\n");
-        return 1;
-    }
-    const double bound = frames * (8 + 42) * 10 / 57600;
-    std::printf("paced at 57600 bit/s: %.2f s against the line-time bound %.2f s (%+.1f%%)\n", seconds, bound,
-                (seconds / bound - 1) * 100);
-    return 0;
+    bench::download_runs b;
+    b.meter = {"--mode", "network", "--addresses", "1", "--memory-code", "4", "--service-area"};
+    b.paced_extra = {"--pace", "--line-speed", "57600"};
+    b.speed_key = 2;
+    b.paced_speed_key = 2;
+    b.unit_name = "frames";
+    b.bound_seconds = 4160.0 * (8 + 42) * 10 / 57600;
+    b.timed_download = timed_download;
+    return bench::run_download_bench(argc, argv, b);
 }
