@@ -1,4 +1,5 @@
 #include "acquisition_shots.h"
+#include "picture_file.h"
 
 #include "acquisition/acq_state.h"
 #include "acquisition/stirform.h"
@@ -57,14 +58,6 @@ void answer_boxes(QObject* context) {
     timer->start(50);
 }
 
-bool save(QWidget* w, const QString& out, const char* name, const QString& suffix) {
-    const QString file = QDir(out).filePath(QStringLiteral("tavlar-%1-%2.png").arg(QLatin1String(name), suffix));
-    if (!w->grab().save(file))
-        return false;
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
-
 } // namespace
 
 bool take_acquisition_shots(tavlar::Tmainform* main, const QString& out, const QString& suffix) {
@@ -94,19 +87,19 @@ bool take_acquisition_shots(tavlar::Tmainform* main, const QString& out, const Q
                                                        main->descr_485_label, main->descr_485_edit})
         w->show();
     main->askbutton->click();
-    if (!settle([] { return !acquisition().exchange_busy; }) || !save(main, out, "load-network", suffix))
+    if (!settle([] { return !acquisition().exchange_busy; }) || !save_picture(main, out, "load-network", suffix))
         return false;
 
     main->pagecontrol1->setCurrentWidget(main->nastr_sheet);
     main->rdescrs_button->click();
-    if (!settle([main] { return main->rdescrs_button->isEnabled(); }) || !save(main, out, "tuning-read", suffix))
+    if (!settle([main] { return main->rdescrs_button->isEnabled(); }) || !save_picture(main, out, "tuning-read", suffix))
         return false;
 
     main->arc_minhours_edit->setValue(20);
     main->wdescrs_button->click();
     Tstirform* stir = app_windows().stirform;
     if (!settle([stir] { return stir->isVisible() && stir->ProgressBar1->value() >= 40; }) ||
-        !save(stir, out, "erase", suffix))
+        !save_picture(stir, out, "erase", suffix))
         return false;
     if (!settle([main] { return main->wdescrs_button->isEnabled(); }))
         return false;

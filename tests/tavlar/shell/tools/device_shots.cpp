@@ -2,6 +2,7 @@
 // carrier panel with a list read from the simulated carrier, and the auto-load
 // window in the middle of a download.
 #include "device_shots.h"
+#include "picture_file.h"
 
 #include "acquisition/acq_state.h"
 #include "acquisition/dlist_form.h"
@@ -38,12 +39,7 @@ void settle() {
 
 bool save(QWidget* w, const QString& out, const char* name, const char* suffix) {
     settle();
-    const QString file =
-        QDir(out).filePath(QStringLiteral("tavlar-%1-%2.png").arg(QString::fromLatin1(name), QString::fromLatin1(suffix)));
-    if (!w->grab().save(file))
-        return false;
-    std::printf("%s\n", qPrintable(file));
-    return true;
+    return save_picture(w, out, name, suffix);
 }
 
 // A few devices, described in the language of the picture.

@@ -1,4 +1,5 @@
 #include "history_shots.h"
+#include "picture_file.h"
 
 #include "base/settings_store.h"
 #include "history_model.h"
@@ -42,15 +43,6 @@ bool settle_until(const std::function<bool()>& done) {
     return true;
 }
 
-bool save(QWidget* w, const QString& out, const char* name, const char* suffix) {
-    const QString file =
-        QDir(out).filePath(QStringLiteral("tavlar-%1-%2.png").arg(QString::fromLatin1(name), QString::fromLatin1(suffix)));
-    if (!w->grab().save(file))
-        return false;
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
-
 void fill_store(history::history_store& store) {
     for (const std::vector<std::uint8_t>& image : surel::test::overlapping_downloads(4321)) {
         const std::uint8_t slot = surel::test::image_slot(image, 2, 1);
@@ -84,10 +76,10 @@ bool take_history_shots(Tmainform& main, const QString& out, const QString& work
     form->from_edit->setDateTime(QDateTime(QDate(2008, 11, 29), QTime(0, 0)));
     form->to_edit->setDateTime(QDateTime(QDate(2008, 12, 5), QTime(23, 0)));
     settle();
-    if (!save(form, out, "history", suffix))
+    if (!save_picture(form, out, "history", suffix))
         return false;
     form->ok_button->click();
     if (!settle_until([form] { return !form->isVisible(); }))
         return false;
-    return save(&main, out, "history-report", suffix);
+    return save_picture(&main, out, "history-report", suffix);
 }

@@ -1,6 +1,7 @@
 // Pictures of the archive views: the Report tab, the display-parameters
 // window and the abnormal-situations window, over a generated archive file.
 #include "viewing_screenshots.h"
+#include "picture_file.h"
 
 #include "archive_fixture.h"
 
@@ -22,15 +23,6 @@ void settle() {
         QApplication::processEvents();
 }
 
-bool save(QWidget* w, const QString& out, const char* name, const char* suffix) {
-    const QString file =
-        QDir(out).filePath(QStringLiteral("tavlar-%1-%2.png").arg(QString::fromLatin1(name), QString::fromLatin1(suffix)));
-    if (!w->grab().save(file))
-        return false;
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
-
 } // namespace
 
 bool take_viewing_screenshots(tavlar::tavlar_application& program, const QString& out, const QString& work,
@@ -39,17 +31,17 @@ bool take_viewing_screenshots(tavlar::tavlar_application& program, const QString
     tavlar::Tmainform* main = tavlar::app_windows().mainform;
     main->open_archive_file(file);
     settle();
-    if (!save(main, out, "report", suffix))
+    if (!save_picture(main, out, "report", suffix))
         return false;
     tavlar::Tparam_form* params = tavlar::app_windows().param_form;
     params->show_normal();
     settle();
-    if (!save(params, out, "display-parameters", suffix))
+    if (!save_picture(params, out, "display-parameters", suffix))
         return false;
     tavlar::Tnestarc_form* abnormal = tavlar::app_windows().nestarc_form;
     abnormal->show();
     settle();
-    const bool ok = save(abnormal, out, "abnormal-situations", suffix);
+    const bool ok = save_picture(abnormal, out, "abnormal-situations", suffix);
     abnormal->hide();
     (void)program;
     return ok;
