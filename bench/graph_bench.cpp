@@ -9,9 +9,9 @@
 #include "image_slot.h"
 
 #include "archive_document.h"
-#include "viewing/graph_chart.h"
-#include "viewing/graph_document.h"
-#include "viewing/graph_page.h"
+#include "ui/viewing/graph_chart.h"
+#include "ui/viewing/graph_document.h"
+#include "ui/viewing/graph_page.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

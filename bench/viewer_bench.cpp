@@ -7,12 +7,12 @@
 #include "image_slot.h"
 
 #include "base/settings_store.h"
-#include "base/shell_state.h"
-#include "shell/mainun.h"
-#include "shell/startup.h"
-#include "viewing/graph_chart.h"
-#include "viewing/graph_page.h"
-#include "viewing/viewing_windows.h"
+#include "ui/common/shell_state.h"
+#include "ui/shell/mainun.h"
+#include "ui/shell/startup.h"
+#include "ui/viewing/graph_chart.h"
+#include "ui/viewing/graph_page.h"
+#include "ui/viewing/viewing_windows.h"
 
 #include <QApplication>
 #include <QComboBox>

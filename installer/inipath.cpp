@@ -1,9 +1,9 @@
 #include "inipath.h"
 
-#include "base/controls.h"
-#include "base/lang_updators.h"
-#include "base/message_box.h"
-#include "base/qtext.h"
+#include "ui/common/controls.h"
+#include "ui/common/lang_updators.h"
+#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
 #include "strings.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "inst_main.h"
 
-#include "base/controls.h"
+#include "ui/common/controls.h"
 #include "base/installed_key.h"
-#include "base/lang_updators.h"
-#include "base/message_box.h"
-#include "base/qtext.h"
+#include "ui/common/lang_updators.h"
+#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
 #include "inipath.h"
 #include "strings.h"
 

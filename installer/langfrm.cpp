@@ -1,6 +1,6 @@
 #include "langfrm.h"
 
-#include "base/controls.h"
+#include "ui/common/controls.h"
 
 #include <QPushButton>
 

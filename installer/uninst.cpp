@@ -1,7 +1,7 @@
 // The uninstall program: removes what the installation's manifest lists.
 // "uninst --unattended" does it without windows and prints what it removed.
-#include "base/message_box.h"
-#include "base/qtext.h"
+#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
 #include "manifest.h"
 #include "qt_texts.h"
 #include "strings.h"

@@ -2,10 +2,10 @@
 // windows and their questions, the installation checked with the desktop's
 // own tools (desktop-file-validate, xdg-mime), the unattended runs, and the
 // uninstall program leaving every folder as it was found.
-#include "base/controls.h"
+#include "ui/common/controls.h"
 #include "base/installed_key.h"
-#include "base/lang_updators.h"
-#include "base/qtext.h"
+#include "ui/common/lang_updators.h"
+#include "ui/common/qtext.h"
 #include "base/settings_store.h"
 #include "box_answers.h"
 #include "installer/inipath.h"

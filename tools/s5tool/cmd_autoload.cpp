@@ -3,9 +3,9 @@
 // same attempts with the same waits; progress and outcome go to standard
 // output. Exit status: 0 archive downloaded and saved, 1 not, 2 argument refused.
 #include "acquire/acquisition_state.h"
-#include "acquisition/autoload_target.h"
-#include "acquisition/fastload_args.h"
-#include "acquisition/fastload_run.h"
+#include "acquire/autoload_target.h"
+#include "acquire/fastload_args.h"
+#include "acquire/fastload_run.h"
 #include "base/strings.h"
 #include "history_hook.h"
 #include "subcommand.h"

@@ -7,12 +7,8 @@
 
 namespace s5tool {
 
-#ifdef S5TOOL_WITH_HISTORY
 // Imports the image of `slot`, just saved to `saved_path`, when the history
 // is switched on; false (after a message) when the import failed.
 bool history_after_save(uint8_t slot, const std::string& saved_path);
-#else
-inline bool history_after_save(uint8_t, const std::string&) { return true; }
-#endif
 
 } // namespace s5tool

@@ -1,7 +1,7 @@
 // Saves pictures of the installer's windows in both languages (for docs/).
 // Usage: installer_screenshots OUTPUT_FOLDER   (run under Xvfb: scripts/screenshots)
-#include "base/lang_updators.h"
-#include "base/qtext.h"
+#include "ui/common/lang_updators.h"
+#include "ui/common/qtext.h"
 #include "installer/inipath.h"
 #include "installer/inst_main.h"
 #include "installer/langfrm.h"

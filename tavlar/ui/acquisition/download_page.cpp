@@ -1,0 +1,166 @@
+#include "download_page.h"
+
+#include "acq_state.h"
+#include "ui/common/controls.h"
+#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
+#include "downloads.h"
+#include "job_messages.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tavlar {
+namespace {
+
+constexpr int poll_interval_ms = 50;
+constexpr int text_load_archive = 122, text_incorrect_type = 314, text_select_device = 317;
+
+// The item whose text equals the list text exactly, or -1.
+int matching_item(const QComboBox* list) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i) == list->currentText())
+            return i;
+    return -1;
+}
+
+} // namespace
+
+download_page::download_page(const load_page_controls& controls, QObject* parent)
+    : QObject(parent), c_(controls), poll_timer_(new QTimer(this)) {
+    poll_timer_->setObjectName(QStringLiteral("download_poll_timer"));
+    poll_timer_->setInterval(poll_interval_ms);
+    connect(poll_timer_, &QTimer::timeout, this, &download_page::poll_job);
+    connect(c_.askbutton, &QPushButton::clicked, this, &download_page::askbuttonClick);
+    connect(c_.break_button, &QPushButton::clicked, this, &download_page::break_buttonClick);
+    refresh_texts();
+}
+
+download_page::~download_page() = default;
+
+void download_page::refresh_texts() {
+    for (int i = 0; i < int(link_state_texts_.size()); ++i)
+        link_state_texts_[size_t(i)] = link_state_qtext(i);
+}
+
+bool download_page::network_target() const { return !c_.s5net_box->isHidden(); }
+
+std::optional<uint8_t> download_page::confirm_net_target(const QString& action) const {
+    const QString field = c_.netnum_485_edit->text();
+    bool number = false;
+    const int address = field.toInt(&number);
+    if (c_.netnum_485_edit->isHidden() || field == QStringLiteral("-") || field.isEmpty() || !number ||
+        address < 0 || address > 99) {
+        show_box(qtext(text_select_device), QStringLiteral("!"), box_kind::information);
+        return std::nullopt;
+    }
+    const QString description = c_.descr_485_edit->text();
+    if (!action.isEmpty() && !description.isEmpty() &&
+        show_box(action + QLatin1Char(' ') + description, QStringLiteral("??"), box_kind::question,
+                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return std::nullopt;
+    return uint8_t(address);
+}
+
+void download_page::askbuttonClick() {
+    acquisition_state& state = acquisition();
+    if (state.exchange_busy || meter_command_running())
+        return;
+    acquire::select_port(state);
+    state.net_address = 0;
+    job_is_network_ = false;
+    if (!c_.groupbox_syom->isHidden()) {
+        const int row = c_.syom_ListBox->currentRow();
+        std::optional<uint8_t> type;
+        if (row >= 0 && size_t(row) < carrier_types.size())
+            type = carrier_types[size_t(row)];
+        current_descriptors().arc_present = false;
+        job_ = acquire::make_carrier_download(state, row >= 0 ? uint8_t(row) : uint8_t(255), type);
+    } else if (network_target()) {
+        const auto address = confirm_net_target(qtext(text_load_archive));
+        if (!address)
+            return;
+        current_descriptors().arc_present = false;
+        job_ = acquire::make_network_download(state, *address);
+        job_is_network_ = true;
+    } else {
+        current_descriptors().arc_present = false;
+        job_ = acquire::make_direct_download(state);
+    }
+    if (!job_->start()) {
+        if (!state.autoload_mode)
+            show_job_message(job_->poll());
+        job_.reset();
+        return;
+    }
+    timer_tick();
+    poll_timer_->start();
+}
+
+void download_page::poll_job() {
+    if (!job_)
+        return;
+    const acquire::job_report r = job_->poll();
+    c_.recvprogrs->setValue(r.percent);
+    if (r.phase == acquire::job_phase::running)
+        return;
+    poll_timer_->stop();
+    job_.reset();
+    timer_tick();
+    if (r.phase == acquire::job_phase::succeeded)
+        emit archive_downloaded(acquisition().archive_slot);
+    else if (!acquisition().autoload_mode)
+        show_job_message(r);
+}
+
+void download_page::break_buttonClick() {
+    if (!acquisition().exchange_busy || !job_)
+        return;
+    job_->cancel();
+    acquisition().net_download_active = false;
+}
+
+void download_page::timer_tick() {
+    const bool busy = acquisition().exchange_busy;
+    c_.askbutton->setEnabled(!busy);
+    c_.speed_combo->setEnabled(!busy);
+    c_.port_combo->setEnabled(!busy);
+    c_.break_button->setEnabled(busy);
+    const int state = acquisition().net_download_active ? 7 : acquire::library_link_state();
+    if (state < int(link_state_texts_.size()) && c_.state_obmen_edit->text() != link_state_texts_[size_t(state)])
+        c_.state_obmen_edit->setText(link_state_texts_[size_t(state)]);
+}
+
+void download_page::radio_connecttypeClick() {
+    const int kind = c_.radio_connecttype->item_index();
+    c_.GroupBox_direct->setVisible(kind == 0 || kind < 0);
+    c_.groupbox_syom->setVisible(kind == 1);
+    c_.s5net_box->setVisible(kind == 2);
+}
+
+void download_page::port_comboChange() {
+    const int item = matching_item(c_.port_combo);
+    if (item >= 0)
+        acquisition().port_index = uint8_t(item);
+    c_.port_combo->setEditText(c_.port_combo->itemText(acquisition().port_index));
+    acquire::select_port(acquisition());
+    c_.askbutton->setFocus();
+}
+
+void download_page::speed_comboChange() {
+    const int item = matching_item(c_.speed_combo);
+    if (item >= 0)
+        acquisition().speed_index = acquire::speed_index_of_item(item);
+    const int shown = acquire::speed_item_of_index(acquisition().speed_index);
+    c_.speed_combo->setEditText(c_.speed_combo->itemText(shown >= 0 ? shown : 5));
+    acquire::select_port(acquisition());
+    if (item < 0)
+        c_.askbutton->setFocus();
+}
+
+} // namespace tavlar

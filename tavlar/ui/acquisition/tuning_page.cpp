@@ -1,0 +1,195 @@
+#include "tuning_page.h"
+
+#include "acq_state.h"
+#include "ui/common/controls.h"
+#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
+#include "config_jobs.h"
+#include "download_page.h"
+#include "job_messages.h"
+#include "stirform.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace tavlar {
+namespace {
+
+constexpr int poll_interval_ms = 50;
+constexpr int text_attention = 320, text_write_question = 321, text_erasing = 322, text_clock_question = 328;
+
+// The confirmation text with the line breaks the boxes use.
+QString crlf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+bool ask(int text, const QString& caption) {
+    return show_box(crlf(qtext(text)), caption, box_kind::question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+} // namespace
+
+tuning_page::tuning_page(const tuning_page_controls& controls, download_page& link, Tstirform* erase_window,
+                         QObject* parent)
+    : QObject(parent), c_(controls), link_(link), stir_(erase_window), poll_timer_(new QTimer(this)) {
+    if (!stir_)
+        stir_ = new Tstirform(c_.rdescrs_button->window());
+    poll_timer_->setObjectName(QStringLiteral("tuning_poll_timer"));
+    poll_timer_->setInterval(poll_interval_ms);
+    connect(poll_timer_, &QTimer::timeout, this, &tuning_page::poll_job);
+    for (QSpinBox* edit : {c_.arc_sutmonth_edit, c_.arc_hourdays_edit, c_.arc_minhours_edit})
+        connect(edit, &QSpinBox::valueChanged, this, [this](int) { arc_arcsize_editChange(); });
+    for (tradio_group* units : {c_.m3tonn_sut_radio, c_.m3tonn_hour_radio, c_.m3tonn_min_radio})
+        connect(units, &tradio_group::clicked, this, [this](int) { arc_arcflags_editChange(); });
+    connect(c_.rdescrs_button, &QPushButton::clicked, this, &tuning_page::rdescrs_buttonClick);
+    connect(c_.wdescrs_button, &QPushButton::clicked, this, &tuning_page::wdescrs_buttonClick);
+    connect(c_.sinhrotime_button, &QPushButton::clicked, this, &tuning_page::sinhrotime_buttonClick);
+    connect(stir_, &Tstirform::break_requested, this, [this] {
+        if (job_ && op_ == operation::write)
+            job_->cancel();
+    });
+    redisplay(editable_descriptors());
+}
+
+tuning_page::~tuning_page() = default;
+
+void tuning_page::redisplay(acquire::tarcdescr_i& d) {
+    d.updating = true;
+    c_.memsize_edit->setText(QString::number(d.mem_size / 1024));
+    c_.arc_sutmonth_edit->setValue(d.day_depth);
+    c_.arc_hourdays_edit->setValue(d.hour_depth);
+    c_.arc_minhours_edit->setValue(d.min_depth);
+    c_.arcdol_gauge->setValue(std::min(d.gauge_percent(), 100));
+    c_.arcdol_gauge->setVisible(d.fits());
+    c_.arcperep_label->setVisible(!d.fits());
+    c_.m3tonn_sut_radio->set_item_index(acquire::tarcdescr_i::is_tons(d.day_flags) ? 1 : 0);
+    c_.m3tonn_hour_radio->set_item_index(acquire::tarcdescr_i::is_tons(d.hour_flags) ? 1 : 0);
+    c_.m3tonn_min_radio->set_item_index(acquire::tarcdescr_i::is_tons(d.min_flags) ? 1 : 0);
+    d.updating = false;
+}
+
+void tuning_page::arc_arcsize_editChange() {
+    acquire::tarcdescr_i& d = editable_descriptors();
+    if (d.updating)
+        return;
+    d.edit_depths(c_.arc_sutmonth_edit->value(), c_.arc_hourdays_edit->value(), c_.arc_minhours_edit->value());
+    redisplay(d);
+}
+
+void tuning_page::arc_arcflags_editChange() {
+    acquire::tarcdescr_i& d = editable_descriptors();
+    if (d.updating)
+        return;
+    d.set_units(c_.m3tonn_sut_radio->item_index() == 1, c_.m3tonn_hour_radio->item_index() == 1,
+                c_.m3tonn_min_radio->item_index() == 1);
+}
+
+std::optional<acquire::link_target> tuning_page::target(const QString& action) {
+    acquisition_state& state = acquisition();
+    acquire::select_port(state);
+    state.net_address = 0;
+    acquire::link_target t;
+    t.port_index = state.port_index;
+    t.speed_index = state.speed_index;
+    if (link_.network_target()) {
+        const auto address = link_.confirm_net_target(action);
+        if (!address)
+            return std::nullopt;
+        state.net_address = *address;
+        t.network = true;
+        t.net_address = *address;
+    }
+    return t;
+}
+
+void tuning_page::rdescrs_buttonClick() {
+    if (job_ || acquisition().exchange_busy)
+        return;
+    if (auto t = target(QString()))
+        run(operation::read, acquire::make_config_read(*t, editable_descriptors()), c_.rdescrs_button);
+}
+
+void tuning_page::wdescrs_buttonClick() {
+    if (job_ || acquisition().exchange_busy)
+        return;
+    if (!ask(text_write_question, qtext(text_attention)))
+        return;
+    if (auto t = target(qtext(text_erasing)))
+        run(operation::write, acquire::make_config_write(*t, editable_descriptors().write_block()),
+            c_.wdescrs_button);
+}
+
+void tuning_page::sinhrotime_buttonClick() {
+    if (job_ || acquisition().exchange_busy)
+        return;
+    if (!ask(text_clock_question, QStringLiteral("??")))
+        return;
+    if (auto t = target(QString()))
+        run(operation::clock, acquire::make_clock_write(*t), c_.sinhrotime_button);
+}
+
+void tuning_page::run(operation op, std::unique_ptr<acquire::job> job, QPushButton* button) {
+    job_ = std::move(job);
+    op_ = op;
+    op_button_ = button;
+    button->setEnabled(false);
+    meter_command_running() = true;
+    job_->start();
+    poll_timer_->start();
+}
+
+void tuning_page::poll_job() {
+    if (!job_)
+        return;
+    const acquire::job_report r = job_->poll();
+    if (op_ == operation::write) {
+        using acquire::config_write_stage;
+        if (r.stage == int(config_write_stage::erasing)) {
+            if (stir_->isHidden() && r.phase == acquire::job_phase::running)
+                stir_->start_erase();
+            if (r.percent > 0)
+                stir_->show_progress(r.percent);
+        } else if (r.stage == int(config_write_stage::writing) && !stir_->isHidden() &&
+                   !stir_->ok_button->isVisibleTo(stir_)) {
+            stir_->show_finished();
+        }
+    }
+    if (r.phase != acquire::job_phase::running)
+        finish(r);
+}
+
+void tuning_page::finish(const acquire::job_report& r) {
+    poll_timer_->stop();
+    job_.reset();
+    meter_command_running() = false;
+    const operation op = op_;
+    op_ = operation::none;
+    if (op == operation::write && r.stage == int(acquire::config_write_stage::erasing))
+        stir_->close_now();
+    // A success frees the button at once, a failure after its box.
+    const bool succeeded = r.phase == acquire::job_phase::succeeded;
+    if (succeeded)
+        op_button_->setEnabled(true);
+    show_job_message(r);
+    op_button_->setEnabled(true);
+    if (op == operation::read && r.phase == acquire::job_phase::succeeded)
+        redisplay(editable_descriptors());
+}
+
+void tuning_page::timer_tick() {
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    c_.sihrotime_time_label->setText(locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" , ") +
+                                     locale.toString(now.time(), QLocale::LongFormat));
+    c_.sihrotime_time_label->adjustSize();
+}
+
+} // namespace tavlar

@@ -1,0 +1,58 @@
+#include "archive_files.h"
+
+#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
+#include "history_import.h"
+
+namespace tavlar {
+namespace {
+
+// With the setting "history" on, a saved archive goes into the history as
+// well; the file stays saved whatever happens there.
+void import_into_history(std::uint8_t slot, const std::string& saved_file) {
+    try {
+        const auto merged = history::import_saved_archive(slot, saved_file);
+        if (merged && merged->merged.result.conflicts > 0)
+            show_box(qtext(1831).arg(merged->merged.result.conflicts), qtext(1820), box_kind::warning);
+    } catch (const std::exception& e) {
+        show_box(qtext(1830) + QString::fromStdString(e.what()), qtext(1820), box_kind::error);
+    }
+}
+
+void show_name_too_long(const QString& path) {
+    show_box(path + QStringLiteral(":\n") + qtext(1840), QStringLiteral("Error"), box_kind::error);
+}
+
+} // namespace
+
+QString load_archive_file(archive_document& doc, const QString& path) {
+    file_result r;
+    const load_status status = doc.load_archive_file(path.toStdString(), r);
+    if (status == load_status::driver_refused)
+        show_box(qtext(305), QStringLiteral("ERROR"), box_kind::error);
+    else if (status == load_status::name_too_long)
+        show_name_too_long(path);
+    return QString::fromStdString(r.name);
+}
+
+QString save_archive_file(archive_document& doc, const QString& path) {
+    file_result r;
+    switch (doc.save_archive_file(path.toStdString(), r)) {
+    case save_status::no_image: show_box(qtext(306), QStringLiteral("ERROR"), box_kind::error); break;
+    case save_status::history: show_box(qtext(1822), qtext(1820), box_kind::information); break;
+    case save_status::saved: import_into_history(doc.slot(), r.name); break;
+    case save_status::name_too_long: show_name_too_long(path); break;
+    case save_status::declined: break;
+    }
+    return QString::fromStdString(r.name);
+}
+
+void show_refresh_messages(const archive_document& doc, const refresh_result& result) {
+    for (const archive_message& m : result.messages)
+        show_box(QString::fromStdString(doc.texts().text(m.text)), QString::fromStdString(m.caption),
+                 box_kind::error);
+    if (!result.report_file_error.empty())
+        show_box(QString::fromStdString(result.report_file_error), QStringLiteral("Error"), box_kind::error);
+}
+
+} // namespace tavlar

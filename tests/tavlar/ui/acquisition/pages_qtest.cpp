@@ -1,0 +1,281 @@
+// The load and tuning pages driving a simulated meter: a direct download with
+// its progress and the Parameters page, a break, a network download with its
+// confirmation, and the configuration and clock commands with their boxes.
+#include "gui_support.h"
+#include "sim_process.h"
+
+#include "ui/acquisition/acq_state.h"
+#include "ui/acquisition/download_page.h"
+#include "ui/acquisition/stirform.h"
+#include "ui/common/controls.h"
+#include "ui/common/shell_state.h"
+#include "ui/shell/mainun.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+using namespace tavlar;
+
+namespace {
+
+// Maps COM1 to the simulator in the sandbox's surelcom.ini.
+void map_com1(const test::sandbox& box, const std::string& device) {
+    const QString dir = QDir(box.dir.path()).filePath(QStringLiteral("config"));
+    QDir().mkpath(dir);
+    QFile ini(QDir(dir).filePath(QStringLiteral("surelcom.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("COM1=" + QByteArray::fromStdString(device) + "\n");
+}
+
+void choose_speed(Tmainform* main, const QString& speed) {
+    main->speed_combo->setEditText(speed);
+    main->speed_comboChange();
+}
+
+// Selects the RS-485 panel with an address and a description, as the device
+// directory leaves it.
+void choose_network(Tmainform* main, int address, const QString& description) {
+    main->radio_connecttype->set_item_index(2);
+    main->radio_connecttypeClick();
+    main->netnum_485_edit->setText(QString::number(address));
+    main->netnum_485_edit->show();
+    main->descr_485_edit->setText(description);
+}
+
+// Values the progress bar took while the exchange ran.
+QList<int> progress_while_busy(QProgressBar* bar) {
+    QList<int> seen;
+    while (acquisition().exchange_busy) {
+        if (seen.isEmpty() || seen.back() != bar->value())
+            seen << bar->value();
+        QTest::qWait(5);
+    }
+    return seen;
+}
+
+// Closes the main window, answering No to saving the downloaded archive.
+bool close_discarding(Tmainform* main) {
+    test::modal_script script;
+    script.press(QMessageBox::No);
+    return main->close() && script.done();
+}
+
+} // namespace
+
+class PagesTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void direct_download_fills_the_parameters_page() {
+        test::sandbox box;
+        box.install();
+        surel::test::sim_process sim({"--memory-code", "4", "--service-area", "--serial", "4321"});
+        map_com1(box, sim.pty_path());
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        choose_speed(main, QStringLiteral("57600"));
+        QCOMPARE(acquisition().speed_index, uint8_t(7));
+
+        QTest::mouseClick(main->askbutton, Qt::LeftButton);
+        QVERIFY(acquisition().exchange_busy);
+        QVERIFY(!main->askbutton->isEnabled());
+        QVERIFY(!main->port_combo->isEnabled());
+        QVERIFY(main->break_button->isEnabled());
+        const QList<int> seen = progress_while_busy(main->recvprogrs);
+        QVERIFY2(std::any_of(seen.begin(), seen.end(), [](int v) { return v > 0 && v < 100; }),
+                 "the bar rises while the download runs");
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QTRY_COMPARE(main->state_obmen_edit->text(), QStringLiteral("Задача выполнена"));
+        QCOMPARE(main->recvprogrs->value(), 100);
+        QVERIFY(main->askbutton->isEnabled());
+        QVERIFY(!main->break_button->isEnabled());
+        QVERIFY(acquisition().archive_loaded);
+        QVERIFY(!acquisition().archive_saved);
+
+        QCOMPARE(main->serial_edit->text(), QStringLiteral("4321"));
+        QVERIFY(!main->vtot_edit->text().isEmpty());
+        QVERIFY(main->dtime_edit->text().contains(QLatin1Char('.')));
+        QVERIFY(current_descriptors().arc_present);
+        QTRY_VERIFY(main->nestarc_button->isEnabled());
+        QCOMPARE(main->memsize_edit->text(), QStringLiteral("128"));
+        QVERIFY(close_discarding(main));
+    }
+
+    void break_stops_the_download() {
+        test::sandbox box;
+        box.install();
+        surel::test::sim_process sim({"--memory-code", "4", "--pace"});
+        map_com1(box, sim.pty_path());
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        choose_speed(main, QStringLiteral("19200"));
+        QTest::mouseClick(main->askbutton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(main->recvprogrs->value() >= 1, 20000);
+        QTest::mouseClick(main->break_button, Qt::LeftButton);
+        QTRY_COMPARE(main->state_obmen_edit->text(), QStringLiteral("Разрываем связь"));
+        QTRY_VERIFY_WITH_TIMEOUT(!acquisition().exchange_busy, 10000);
+        QTRY_COMPARE(main->state_obmen_edit->text(), QStringLiteral("Нет связи"));
+        QVERIFY(!acquisition().archive_loaded);
+        QVERIFY(!current_descriptors().arc_present);
+        QVERIFY(main->askbutton->isEnabled());
+        QVERIFY(main->close());
+    }
+
+    void network_download_and_configuration_commands() {
+        test::sandbox box;
+        box.install();
+        surel::test::sim_process sim({"--mode", "network", "--addresses", "7", "--erase-seconds", "1.5"});
+        map_com1(box, sim.pty_path());
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+
+        // Without an address the panel asks for a device first.
+        main->radio_connecttype->set_item_index(2);
+        main->radio_connecttypeClick();
+        {
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
+            QTest::mouseClick(main->askbutton, Qt::LeftButton);
+            QTRY_VERIFY(script.done());
+            QCOMPARE(script.seen().front().text, QStringLiteral("Выберите прибор в сети"));
+            QVERIFY(!acquisition().exchange_busy);
+        }
+
+        choose_network(main, 7, QStringLiteral("Котельная 7"));
+        {
+            test::modal_script script;
+            script.press(QMessageBox::Yes);
+            QTest::mouseClick(main->askbutton, Qt::LeftButton);
+            QTRY_VERIFY(script.done());
+            QCOMPARE(script.seen().front().text, QStringLiteral("Загрузить архив Котельная 7"));
+            QVERIFY(acquisition().exchange_busy);
+            QCOMPARE(main->state_obmen_edit->text(), QStringLiteral("Загрузка архива"));
+        }
+        {
+            // A network image has no service area, so its event ring cannot be read: one box.
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
+            QTRY_VERIFY_WITH_TIMEOUT(!acquisition().exchange_busy, 20000);
+            QTRY_VERIFY(script.done());
+        }
+        QVERIFY(acquisition().archive_loaded);
+        QCOMPARE(acquisition().net_address, uint8_t(7));
+        QCOMPARE(main->serial_edit->text(), QStringLiteral("10007"));
+        QCOMPARE(main->recvprogrs->value(), 100);
+
+        // Read configuration: the page shows what the meter holds.
+        main->arc_sutmonth_edit->setValue(3);
+        {
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
+            QTest::mouseClick(main->rdescrs_button, Qt::LeftButton);
+            QVERIFY(!main->rdescrs_button->isEnabled());
+            QTRY_VERIFY(script.done());
+            QCOMPARE(script.seen().front().text, QStringLiteral("Конфигурация прочитана успешно"));
+            QCOMPARE(script.seen().front().title, QStringLiteral("!"));
+        }
+        QTRY_VERIFY(main->rdescrs_button->isEnabled());
+        QCOMPARE(main->arc_sutmonth_edit->value(), 12);
+
+        // An edit that would overflow the memory is undone.
+        main->arc_minhours_edit->setValue(9000);
+        QCOMPARE(main->arc_minhours_edit->value(), int(editable_descriptors().min_depth));
+        QVERIFY(main->arc_minhours_edit->value() < 9000);
+        QVERIFY(main->arcperep_label->isHidden());
+
+        // Write configuration: question, confirmation, erase window, result.
+        main->arc_sutmonth_edit->setValue(10);
+        main->arc_hourdays_edit->setValue(20);
+        main->arc_minhours_edit->setValue(5);
+        Tstirform* stir = app_windows().stirform;
+        QList<QString> labels;
+        {
+            test::modal_script script;
+            script.press(QMessageBox::Yes).press(QMessageBox::Yes);
+            QTest::mouseClick(main->wdescrs_button, Qt::LeftButton);
+            QTRY_VERIFY(script.done());
+            QCOMPARE(script.seen()[0].title, QStringLiteral("Внимание !"));
+            QVERIFY(script.seen()[0].text.startsWith(QStringLiteral("Сейчас будут произведены следующие операции:\r\n")));
+            QCOMPARE(script.seen()[1].text, QStringLiteral("Стирание архива Котельная 7"));
+            QTRY_VERIFY(stir->isVisible());
+            QVERIFY(stir->ok_button->isHidden());
+            stir->close();
+            QVERIFY2(stir->isVisible(), "the window stays while the erase runs");
+        }
+        {
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
+            while (!script.done()) {
+                if (labels.isEmpty() || labels.back() != stir->Label1->text())
+                    labels << stir->Label1->text();
+                QTest::qWait(10);
+            }
+            QCOMPARE(script.seen().front().text, QStringLiteral("Новая конфигурация записана"));
+            QCOMPARE(script.seen().front().title, QStringLiteral("!!!"));
+        }
+        QVERIFY2(std::any_of(labels.begin(), labels.end(),
+                             [](const QString& l) { return l.startsWith(QStringLiteral("Выполнено: ")) && l.endsWith('%') && l != QStringLiteral("Выполнено: 0%"); }),
+                 qPrintable(labels.join(QLatin1Char('|'))));
+        QCOMPARE(stir->Label1->text(), QStringLiteral("Стирание завершено"));
+        QCOMPARE(stir->ProgressBar1->value(), 100);
+        QVERIFY(!stir->ok_button->isHidden());
+        QTest::mouseClick(stir->ok_button, Qt::LeftButton);
+        QVERIFY(!stir->isVisible());
+        QVERIFY(main->wdescrs_button->isEnabled());
+
+        // The meter now reports the new depths.
+        main->arc_sutmonth_edit->setValue(1);
+        {
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
+            QTest::mouseClick(main->rdescrs_button, Qt::LeftButton);
+            QTRY_VERIFY(script.done());
+        }
+        QTRY_COMPARE(main->arc_sutmonth_edit->value(), 10);
+        QCOMPARE(main->arc_hourdays_edit->value(), 20);
+
+        // Clock.
+        {
+            test::modal_script script;
+            script.press(QMessageBox::Yes).press(QMessageBox::Ok);
+            QTest::mouseClick(main->sinhrotime_button, Qt::LeftButton);
+            QTRY_VERIFY(script.done());
+            QCOMPARE(script.seen()[0].text, QStringLiteral("Записать дату и время в прибор ?"));
+            QCOMPARE(script.seen()[0].title, QStringLiteral("??"));
+            QCOMPARE(script.seen()[1].text, QStringLiteral("Дата и время записаны успешно"));
+        }
+        QTRY_VERIFY(main->sinhrotime_button->isEnabled());
+        QVERIFY(main->sihrotime_time_label->text().contains(QStringLiteral(" , ")));
+        QVERIFY(close_discarding(main));
+    }
+
+    void failed_read_shows_its_error() {
+        test::sandbox box;
+        box.install();
+        surel::test::sim_process sim({"--mode", "network", "--addresses", "7", "--bad-crc"});
+        map_com1(box, sim.pty_path());
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        choose_network(main, 7, QString());
+        test::modal_script script;
+        script.press(QMessageBox::Ok);
+        QTest::mouseClick(main->rdescrs_button, Qt::LeftButton);
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.seen().front().text, QStringLiteral("Ошибка контрольной суммы"));
+        QCOMPARE(script.seen().front().title, QStringLiteral("ERROR"));
+        QTRY_VERIFY(main->rdescrs_button->isEnabled());
+        QVERIFY(main->close());
+    }
+};
+
+QTEST_MAIN(PagesTest)
+#include "pages_qtest.moc"

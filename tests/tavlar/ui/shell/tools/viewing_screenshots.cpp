@@ -1,0 +1,48 @@
+// Pictures of the archive views: the Report tab, the display-parameters
+// window and the abnormal-situations window, over a generated archive file.
+#include "viewing_screenshots.h"
+#include "picture_file.h"
+
+#include "archive_fixture.h"
+
+#include "ui/common/shell_state.h"
+#include "ui/shell/mainun.h"
+#include "ui/shell/startup.h"
+#include "ui/viewing/viewing_windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+
+#include <cstdio>
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+bool take_viewing_screenshots(tavlar::tavlar_application& program, const QString& out, const QString& work,
+                              const char* suffix) {
+    const QString file = test::generated_archive(QDir(work).filePath(QStringLiteral("demo-%1.ss5").arg(QString::fromLatin1(suffix))));
+    tavlar::Tmainform* main = tavlar::app_windows().mainform;
+    main->open_archive_file(file);
+    settle();
+    if (!save_picture(main, out, "report", suffix))
+        return false;
+    tavlar::Tparam_form* params = tavlar::app_windows().param_form;
+    params->show_normal();
+    settle();
+    if (!save_picture(params, out, "display-parameters", suffix))
+        return false;
+    tavlar::Tnestarc_form* abnormal = tavlar::app_windows().nestarc_form;
+    abnormal->show();
+    settle();
+    const bool ok = save_picture(abnormal, out, "abnormal-situations", suffix);
+    abnormal->hide();
+    (void)program;
+    return ok;
+}

@@ -1,0 +1,635 @@
+// The viewer's archive views driven as a user does: open, Parameters page,
+// Report tab (equal to s5tool's report), kind and period, the display
+// parameters, the abnormal situations, saving, printing and the failures.
+#include "archive_fixture.h"
+#include "gui_support.h"
+
+#include "ui/common/shell_state.h"
+#include "ui/excel/selxls.h"
+#include "ui/excel/xls_export.h"
+#include "ui/shell/mainun.h"
+#include "ui/viewing/graph_chart.h"
+#include "ui/viewing/graph_page.h"
+#include "ui/viewing/text_output.h"
+#include "ui/viewing/view_pages.h"
+#include "ui/viewing/viewing_windows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+
+#include "ui/common/vistodta.h"
+
+using namespace tavlar;
+
+namespace {
+
+// Picks the item of a list as a user does (the change rule runs).
+void choose(QComboBox* list, int index) {
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+void choose(tenumcombo* list, int index) {
+    list->setCurrentIndex(index);
+    list->apply_shown_text();
+}
+
+// Answers the next file dialog with a path.
+test::modal_script::step pick_file(const QString& path) {
+    return [path](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (!d)
+            return false;
+        // Typed into the name field, as a user does (no race with the folder listing).
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        name->setText(path);
+        QMetaObject::invokeMethod(d, "accept");
+        return true;
+    };
+}
+
+// A period end as s5tool takes it.
+QString tool_time(int year, int month, int day, int hour, int minute) {
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d", year, month, day, hour, minute);
+}
+
+QStringList tool_period(const report_period& p) {
+    return {QStringLiteral("--from"), tool_time(p.start_year, p.start_month, p.start_day, p.start_hour, p.start_minute),
+            QStringLiteral("--to"), tool_time(p.end_year, p.end_month, p.end_day, p.end_hour, p.end_minute)};
+}
+
+// Drags the mouse over the chart from one pixel to another.
+void drag(QWidget* chart, Qt::MouseButton button, QPoint from, QPoint to) {
+    QTest::mousePress(chart, button, {}, from);
+    QTest::mouseMove(chart, to);
+    QTest::mouseRelease(chart, button, {}, to);
+}
+
+// Answers the "Save as" dialog: a file type (index of its name filter) and a name.
+test::modal_script::step save_with_type(const QString& path, int filter) {
+    return [path, filter](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return false;
+        d->selectNameFilter(d->nameFilters().at(filter));
+        name->setText(path);
+        QMetaObject::invokeMethod(d, "accept");
+        return true;
+    };
+}
+
+// The sheets of a workbook as gnumeric's ssconvert reads them, as CSV texts;
+// the conversion must succeed without a word on standard error.
+QStringList ssconvert_sheets(const QString& book, int sheets) {
+    const QString pattern = book + QStringLiteral(".%n.csv");
+    QProcess p;
+    p.start(QStringLiteral("ssconvert"), {QStringLiteral("-S"), book, pattern});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0 || !p.readAllStandardError().isEmpty())
+        return {};
+    QStringList out;
+    for (int i = 0; i < sheets; ++i) {
+        QFile f(book + QStringLiteral(".%1.csv").arg(i));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        out << QString::fromUtf8(f.readAll());
+    }
+    return out;
+}
+
+QString file_text(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+// Receives the desktop's "open this file" requests instead of a text editor.
+class url_catcher : public QObject {
+    Q_OBJECT
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+
+  public:
+    QList<QUrl> urls;
+};
+
+class ViewerTest : public QObject {
+    Q_OBJECT
+  private:
+    struct session {
+        test::sandbox box;
+        std::unique_ptr<tavlar_application> program;
+        Tmainform* main = nullptr;
+        Tparam_form* params = nullptr;
+        Tnestarc_form* abnormal = nullptr;
+        QString file;
+
+        session() {
+            box.install();
+            program = std::make_unique<tavlar_application>(box.options());
+            if (!program->start())
+                throw std::runtime_error("the program did not start");
+            main = app_windows().mainform;
+            params = app_windows().param_form;
+            abnormal = app_windows().nestarc_form;
+            file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
+        }
+        archive_document& doc() { return program->document(); }
+        // s5tool's report of the open file with the viewer's date format.
+        QString tool(QStringList args) {
+            args.prepend(file);
+            args.prepend(QStringLiteral("report"));
+            args << QStringLiteral("--date-format") << QString::fromStdString(doc().date_pattern());
+            return test::s5tool_output(args);
+        }
+    };
+
+  private slots:
+    void opening_by_the_dialog_shows_parameters_and_report() {
+        session s;
+        test::modal_script script;
+        script.then(pick_file(s.file));
+        s.main->speedopen->click();
+        QVERIFY(script.done());
+
+        QCOMPARE(s.main->serial_edit->text(), QStringLiteral("4321"));
+        QCOMPARE(s.main->sreda_edit->text(), QStringLiteral("Вода/пар"));
+        QVERIFY(!s.main->vtot_edit->text().isEmpty());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d+:\\d\\d$"))
+                    .match(s.main->dtime_edit->text())
+                    .hasMatch());
+        QVERIFY(s.main->descr_prib_edit->isEnabled());
+        QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->report_sheet);
+        QVERIFY(s.params->isVisible());
+        QVERIFY(!s.params->min_win_box->isChecked());
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({}));
+        QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("demo.ss5")));
+        QVERIFY(s.main->statusBar()->currentMessage().contains(QStringLiteral("4321")));
+        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из файла ") + s.file));
+        // The 100 ms timer enables the buttons that need an archive.
+        QTRY_VERIFY(s.main->nestarc_button->isEnabled());
+        QVERIFY(s.main->parotobr_button->isEnabled());
+        QCOMPARE(s.main->recent->entries()[0], s.file.toStdString());
+        // The temporary report file is in the archive folder.
+        QVERIFY(QFileInfo::exists(shell().archive_folder + QStringLiteral("_arctms_.tx_")));
+    }
+
+    void kind_and_period_follow_the_controls() {
+        session s;
+        s.main->open_archive_file(s.file);
+        choose(s.main->arcsell_combo, 0);
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--kind", "minute"}));
+        choose(s.main->arcsell_combo, 2);
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--kind", "day"}));
+
+        // A free period: Apply is off until a picker changes, and applies it.
+        choose(s.main->arcsell_combo, 1);
+        QVERIFY(!s.params->timediap_apply->isEnabled());
+        s.params->startdiap_DatePicker->setDate(QDate(2008, 12, 1));
+        s.params->startdiap_time->setTime(QTime(6, 0));
+        s.params->enddiap_DatePicker->setDate(QDate(2008, 12, 2));
+        s.params->enddiap_time->setTime(QTime(18, 30));
+        QVERIFY(s.params->timediap_apply->isEnabled());
+        s.params->timediap_apply->click();
+        QVERIFY(!s.params->timediap_apply->isEnabled());
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--from", "2008-12-01T06:00", "--to", "2008-12-02T18:30"}));
+        QVERIFY(s.main->statusBar()->currentMessage().contains(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")));
+
+        // A month report switches to the day archive; a day report to the hour archive.
+        choose(s.params->report_type_combo, 1);
+        QCOMPARE(s.main->arcsell_combo->currentIndex(), 2);
+        QVERIFY(s.params->arc_month_sel_gr->isVisible() && !s.params->arc_timed_sel_gr->isVisible());
+        s.params->monthsel_month_edit->setValue(11);
+        s.params->monthsel_year_edit->setValue(2008);
+        s.params->timediap_apply_monthsel->click();
+        QCOMPARE(s.main->RichEd->toPlainText(),
+                 s.tool({"--kind", "day", "--from", "2008-11-01T00:00", "--to", "2008-11-30T23:59"}));
+        choose(s.params->report_type_combo, 2);
+        QCOMPARE(s.main->arcsell_combo->currentIndex(), 1);
+        s.params->daysel_year_edit->setValue(2008);
+        s.params->daysel_month_edit->setValue(1);
+        s.params->daysel_day_edit->setValue(31);
+        s.params->daysel_month_edit->setValue(2);
+        QCOMPARE(s.params->daysel_day_edit->value(), 29); // February 2008
+        s.params->daysel_month_edit->setValue(12);
+        s.params->daysel_day_edit->setValue(10);
+        s.params->timediap_apply_daysel->click();
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--from", "2008-12-10T00:00", "--to", "2008-12-10T23:59"}));
+        // The minute archive while a day report is chosen makes it a free period.
+        choose(s.main->arcsell_combo, 0);
+        QCOMPARE(s.params->report_type(), 0);
+        QVERIFY(s.params->arc_timed_sel_gr->isVisible());
+
+        // "Reduce window" leaves only the check box; a new load shows the window whole.
+        s.params->min_win_box->click();
+        QVERIFY(s.params->height() < s.params->arc_timed_sel_gr->y());
+        s.main->open_archive_file(s.file);
+        QVERIFY(!s.params->min_win_box->isChecked());
+        QVERIFY(s.params->height() > s.params->arc_timed_sel_gr->y() + s.params->arc_timed_sel_gr->height());
+    }
+
+    void abnormal_situations_filter_and_total() {
+        session s;
+        s.main->open_archive_file(s.file);
+        QTRY_VERIFY(s.main->nestarc_button->isEnabled());
+        s.main->nestarc_button->click();
+        QVERIFY(s.abnormal->isVisible());
+        QVERIFY(s.abnormal->isModal());
+        QCOMPARE(s.abnormal->RichEd->toPlainText(), test::s5tool_output(
+            {"events", s.file, "--date-format", QString::fromStdString(s.doc().date_pattern())}));
+        s.abnormal->ns_vikl_box->click();
+        s.abnormal->ns_settime_box->click();
+        choose(s.abnormal->nstime_type_combo, 1);
+        QCOMPARE(s.abnormal->RichEd->toPlainText(),
+                 test::s5tool_output({"events", s.file, "--date-format", QString::fromStdString(s.doc().date_pattern()),
+                                      "--hide", "power-off,time-set", "--total", "power-off"}));
+        QVERIFY(s.abnormal->RichEd->toPlainText().contains(QStringLiteral("отключение питания: не показано")));
+        s.abnormal->out_ns_time_check->click();
+        QVERIFY(!s.abnormal->nstime_type_combo->isEnabled());
+        QVERIFY(!s.abnormal->RichEd->toPlainText().contains(QStringLiteral("Время выключения")));
+
+        // Saved as text: ".txt" is added to a name without a dot.
+        const QString saved = s.box.home() + QStringLiteral("/events");
+        test::modal_script script;
+        script.then(pick_file(saved));
+        s.abnormal->savtxt_button->click();
+        QVERIFY(script.done());
+        QCOMPARE(file_text(saved + QStringLiteral(".txt")), s.abnormal->RichEd->toPlainText() + QLatin1Char('\n'));
+        s.abnormal->close();
+    }
+
+    void report_is_saved_and_printed_to_pdf() {
+        session s;
+        s.main->open_archive_file(s.file);
+        const QString saved = s.box.home() + QStringLiteral("/dir.v2/report");
+        QDir().mkpath(s.box.home() + QStringLiteral("/dir.v2"));
+        test::modal_script script;
+        script.then(pick_file(saved));
+        s.main->savtxt_button->click();
+        QVERIFY(script.done());
+        // A dot anywhere in the name (here in a folder) keeps it unchanged.
+        QCOMPARE(file_text(saved), s.main->RichEd->toPlainText() + QLatin1Char('\n'));
+
+        const QString pdf = s.box.home() + QStringLiteral("/report.pdf");
+        QPrinter* printer = s.main->Printtxt_Dialog->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        test::modal_script print;
+        print.then([pdf](QWidget* w) {
+            auto* d = qobject_cast<QPrintDialog*>(w);
+            if (!d)
+                return false;
+            // The dialog's own choice: printing into a PDF file of this name.
+            if (auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->count() - 1);
+            if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename")))
+                name->setText(pdf);
+            QMetaObject::invokeMethod(d, "accept");
+            return true;
+        });
+        s.main->printtxt_button->click();
+        QVERIFY(print.done());
+        QCOMPARE(printer->docName(), QStringLiteral("Архив стационарного расходомера \"Сурел-5\""));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains(QStringLiteral("Часовой архив стационарного расходомера")), qPrintable(printed.left(300)));
+        QVERIFY(printed.contains(QStringLiteral("Серийный номер прибора: 4321")));
+
+        // The selection alone.
+        QTextCursor c = s.main->RichEd->textCursor();
+        c.movePosition(QTextCursor::Start);
+        c.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
+        c.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        s.main->RichEd->setTextCursor(c);
+        printer->setPrintRange(QPrinter::Selection);
+        QFile::remove(pdf);
+        print_text_box(s.main->RichEd, s.main->riched2, printer);
+        QVERIFY(QFileInfo::exists(pdf));
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString selection = QString::fromUtf8(text.readAllStandardOutput()).trimmed();
+        QCOMPARE(selection.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Серийный номер прибора: 4321"));
+        QVERIFY(!selection.contains(QStringLiteral("Часовой")));
+    }
+
+    void archive_file_round_trip_and_exit_question() {
+        session s;
+        s.main->open_archive_file(s.file);
+        const QString report = s.main->RichEd->toPlainText();
+        QVERIFY(s.doc().archive_saved());
+        const QString copy = s.box.home() + QStringLiteral("/copy.ss5");
+        test::modal_script script;
+        script.then(pick_file(copy));
+        s.main->speedsaveas->click();
+        QVERIFY(script.done());
+        QVERIFY(QFileInfo(copy).isFile());
+        QCOMPARE(shell().current_file_name, copy);
+        QVERIFY(s.doc().archive_saved());
+
+        // Refusing to overwrite leaves the archive unsaved, so closing asks.
+        test::modal_script refuse;
+        refuse.then(pick_file(copy)).press(QMessageBox::Cancel);
+        s.main->speedsaveas->click();
+        QVERIFY(refuse.done());
+        QVERIFY(!s.doc().archive_saved());
+        test::modal_script ask;
+        ask.press(QMessageBox::Cancel);
+        QVERIFY(!s.main->close());
+        QCOMPARE(ask.seen().at(0).text, QStringLiteral("Сохранить архив перед завершением работы?"));
+
+        s.main->open_archive_file(copy);
+        QCOMPARE(s.main->RichEd->toPlainText(), report);
+        QVERIFY(s.doc().archive_saved());
+        QVERIFY(s.main->close());
+    }
+
+    // "Save as" with the Excel types: the file dialog, the selection window
+    // (open while the window stays live), the export on its worker. The
+    // workbooks read back in ssconvert; the last kind exported stays selected;
+    // a workbook is not the archive, so the archive counts as unsaved.
+    void excel_save_as_writes_workbooks() {
+        session s;
+        s.main->open_archive_file(s.file);
+        QVERIFY(s.doc().archive_saved());
+        // The first line of a kind's text report, as a CSV cell.
+        const auto title_cell = [&s](const char* kind) {
+            QString title = s.tool({QStringLiteral("--kind"), QLatin1String(kind)}).section(QLatin1Char('\n'), 0, 0);
+            return QLatin1Char('"') + title.trimmed().replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                   QLatin1Char('"');
+        };
+        const QString hour_title = title_cell("hour"), day_title = title_cell("day");
+        QVERIFY(hour_title.size() > 10 && hour_title != day_title);
+        Txls_export* exporter = s.main->excel_export();
+        QVERIFY(exporter);
+        Tselxls_frm* selection = app_windows().selxls_frm;
+        QSignalSpy done(exporter, &Txls_export::finished);
+        const struct {
+            int filter; // 1 Excel 5, 2 Office Open XML
+            const char* chosen;
+            const char* written;
+        } rows[] = {{1, "report", "report.xls"}, {2, "book", "book.xlsx"}};
+        for (const auto& row : rows) {
+            const QString folder = s.box.home() + QLatin1Char('/');
+            test::modal_script script;
+            script.then(save_with_type(folder + QLatin1String(row.chosen), row.filter)).then([&](QWidget* w) {
+                if (w != selection)
+                    return false;
+                selection->minarc_xls_save_box->setChecked(false);
+                selection->ok_button->click();
+                return true;
+            });
+            s.main->speedsaveas->click();
+            // The click returned with the selection window open; closing waits for the export.
+            QVERIFY(selection->isVisible());
+            QVERIFY(!s.main->close());
+            QTRY_VERIFY(script.done());
+            QVERIFY(!s.main->savearc_dlg->isVisible());
+            QVERIFY(!selection->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!exporter->busy(), 30000);
+            QCOMPARE(done.size(), int(&row - rows) + 1);
+            QVERIFY(done.last().at(0).toBool());
+
+            const QString book = folder + QLatin1String(row.written);
+            QVERIFY2(QFileInfo(book).isFile(), qPrintable(book));
+            // Hour, day and abnormal situations on sheets 1 to 3; the fourth stays empty.
+            const QStringList sheets = ssconvert_sheets(book, 4);
+            QCOMPARE(sheets.size(), 4);
+            QVERIFY2(sheets[0].startsWith(hour_title), qPrintable(sheets[0].left(300)));
+            QVERIFY2(sheets[1].startsWith(day_title), qPrintable(sheets[1].left(300)));
+            QVERIFY(!sheets[2].isEmpty());
+            QVERIFY(sheets[3].trimmed().isEmpty());
+            QCOMPARE(s.doc().kind(), archive_kind::day);
+            QCOMPARE(s.main->arcsell_combo->currentIndex(), int(archive_kind::day));
+            QVERIFY(!s.doc().archive_saved());
+        }
+    }
+
+    void failures_are_shown_in_boxes() {
+        session s;
+        // A damaged descriptor: the model is not built; the Report tab refuses.
+        const QString broken = test::broken_descriptor_archive(s.box.home() + QStringLiteral("/broken.ss5"));
+        test::modal_script boxes;
+        boxes.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        s.main->open_archive_file(broken);
+        QVERIFY(boxes.done());
+        QCOMPARE(boxes.seen().at(0).text, QStringLiteral("Ошибка контрольной суммы"));
+        QCOMPARE(boxes.seen().at(0).title, QStringLiteral("ERROR !"));
+        QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Ошибка контрольной суммы-1"));
+        QCOMPARE(boxes.seen().at(1).title, QStringLiteral("Error"));
+        QVERIFY(!s.doc().arc_present());
+        QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->load_page);
+        test::modal_script no_data;
+        no_data.press(QMessageBox::Ok);
+        s.main->pagecontrol1->setCurrentWidget(s.main->report_sheet);
+        QCOMPARE(no_data.seen().at(0).text, QStringLiteral("Нет данных из архива"));
+        QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->load_page);
+        QTRY_VERIFY(!s.main->parotobr_button->isEnabled());
+
+        // No event ring: the checksum box, then the views are built all the same.
+        const QString no_ring =
+            test::generated_archive(s.box.home() + QStringLiteral("/noring.ss5"), 2, false);
+        test::modal_script ring;
+        ring.press(QMessageBox::Ok);
+        s.main->open_archive_file(no_ring);
+        QVERIFY(ring.done());
+        QCOMPARE(ring.seen().at(0).text, QStringLiteral("Ошибка контрольной суммы-2"));
+        QCOMPARE(ring.seen().at(0).title, QStringLiteral("ERROR"));
+        QVERIFY(s.doc().arc_present());
+        QVERIFY(s.main->RichEd->toPlainText().startsWith(QStringLiteral("Часовой архив")));
+
+        // A text file named .ss5: the library's box; the held archive stays.
+        const QString text = s.box.home() + QStringLiteral("/text.ss5");
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not an archive\n");
+        f.close();
+        const std::uint8_t held = s.doc().slot();
+        test::modal_script refused;
+        refused.press(QMessageBox::Ok);
+        s.main->open_archive_file(text);
+        QVERIFY(refused.done());
+        QCOMPARE(s.doc().slot(), held);
+
+        // A recent file that is gone: the library's box, and it leaves the list.
+        s.main->add_recent_file(s.box.home() + QStringLiteral("/gone.ss5"));
+        test::modal_script gone;
+        gone.press(QMessageBox::Ok);
+        s.main->recent_items[0]->trigger();
+        QVERIFY(gone.done());
+        QVERIFY(s.main->recent->entries()[0] != (s.box.home() + QStringLiteral("/gone.ss5")).toStdString());
+    }
+
+    void start_option_and_drop_open_files() {
+        test::sandbox box;
+        box.install();
+        const QString file = test::generated_archive(box.home() + QStringLiteral("/start.ss5"));
+        {
+            tavlar_application program(box.options({QStringLiteral("/f:") + file}));
+            QVERIFY(program.start());
+            QVERIFY(program.document().arc_present());
+            QCOMPARE(shell().current_file_name, file);
+        }
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main, &drop);
+        QTRY_VERIFY(program.document().arc_present());
+        // Anything else is not taken.
+        QMimeData other;
+        other.setUrls({QUrl::fromLocalFile(box.home() + QStringLiteral("/a.txt"))});
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+        refused.setAccepted(false);
+        QApplication::sendEvent(main, &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void templates_are_chosen_and_edited_through_the_desktop() {
+        session s;
+        s.main->open_archive_file(s.file);
+        url_catcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        test::modal_script standard;
+        standard.press(QMessageBox::Ok);
+        s.params->report_templ_ed_but->click();
+        QCOMPARE(standard.seen().at(0).text, QStringLiteral("Нельзя редактировать стандартный шаблон"));
+        QCOMPARE(s.params->report_templ_edit->text(), QStringLiteral("стандартный"));
+
+        const QString tmpl = s.box.home() + QStringLiteral("/mine.s5t");
+        QFile f(tmpl);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#template\n#table_q=yes\n#begin\n#arctip #serial\n#table\n#vtotal\n");
+        f.close();
+        test::modal_script choose_file;
+        choose_file.then(pick_file(tmpl));
+        s.params->report_templ_but1->click();
+        QVERIFY(choose_file.done());
+        QCOMPARE(s.params->report_templ_edit->text(), tmpl);
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--template", tmpl}));
+        s.params->report_templ_ed_but->click();
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(tmpl)});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        s.params->report_templ_std_but->click();
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({}));
+    }
+
+    void a_downloaded_image_is_shown_unsaved() {
+        session s;
+        s5sim::gen_options o;
+        o.memory_code = 1;
+        o.serial = 555;
+        const uint8_t slot = surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1);
+        s.main->take_downloaded_slot(slot);
+        QCOMPARE(s.doc().slot(), slot);
+        QVERIFY(!s.doc().archive_saved());
+        QCOMPARE(s.main->serial_edit->text(), QStringLiteral("555"));
+        QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->report_sheet);
+        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из прибора")));
+        test::modal_script ask;
+        ask.press(QMessageBox::Cancel);
+        QVERIFY(!s.main->close());
+        QCOMPARE(ask.seen().at(0).title, QStringLiteral("Архив не сохранен"));
+    }
+
+    void graph_zoom_pan_and_undo_set_the_period_of_every_view() {
+        session s;
+        s.main->open_archive_file(s.file);
+        const QString whole_report = s.main->RichEd->toPlainText();
+        const report_period whole = s.doc().period();
+        s.main->pagecontrol1->setCurrentWidget(s.main->graph_sheet);
+        graph_page* page = s.main->graph_panel;
+        QCustomPlot* chart = page->Chart1;
+        QTRY_VERIFY(chart->isVisible() && chart->axisRect()->width() > 200);
+        chart->replot();
+        const double full_height = chart->yAxis->range().upper;
+        auto pixel = [&](double t, double v) {
+            return QPoint(int(chart->xAxis->coordToPixel(t - page->offset())), int(chart->yAxis->coordToPixel(v)));
+        };
+
+        // A rectangle from 6:00 three days before the archive's last day to 18:00
+        // the day after, over the lower half of the values.
+        const double last_day = std::floor(s.doc().archive_range().last);
+        const QPoint from = pixel(last_day - 3 + 0.25, full_height / 2);
+        const QPoint to = pixel(last_day - 2 + 0.75, 0);
+        const double want_start = chart->xAxis->pixelToCoord(from.x()) + page->offset();
+        const double pixel_days = chart->xAxis->range().size() / chart->axisRect()->width();
+        drag(chart, Qt::LeftButton, from, to);
+        QVERIFY(std::fabs(s.doc().controls().free_start - want_start) < 1e-6);
+        const report_period zoomed = s.doc().period();
+        QCOMPARE(zoomed.start_instant(), period_between(want_start, want_start).start_instant());
+        QVERIFY(std::fabs(s.doc().controls().free_end - (last_day - 2 + 0.75)) < 2 * pixel_days);
+        // Every view shows the zoomed period: the report, the display parameters, the graph.
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool(tool_period(zoomed)));
+        QCOMPARE(s.params->startdiap_time->time(), QTime(zoomed.start_hour, zoomed.start_minute));
+        QCOMPARE(s.params->enddiap_DatePicker->date(), QDate(zoomed.end_year, zoomed.end_month, zoomed.end_day));
+        QCOMPARE(page->current_period().start_instant(), zoomed.start_instant());
+        QVERIFY(page->title_lines().last().contains(
+            QStringLiteral("%1:%2 до").arg(zoomed.start_hour).arg(zoomed.start_minute, 2, 10, QLatin1Char('0'))));
+        // The vertical range stays as the rectangle chose it.
+        QVERIFY(chart->yAxis->range().upper < 0.6 * full_height);
+
+        // A pan to the right by a hundred pixels moves the period by as much.
+        const double days_per_pixel = chart->xAxis->range().size() / chart->axisRect()->width();
+        const double vertical = chart->yAxis->range().upper;
+        const QPoint middle = chart->axisRect()->center();
+        drag(chart, Qt::RightButton, middle, middle - QPoint(100, 0));
+        QVERIFY(std::fabs(s.doc().controls().free_start - (zoomed.start_instant() + 100 * days_per_pixel)) < 1e-6);
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool(tool_period(s.doc().period())));
+        QCOMPARE(chart->yAxis->range().upper, vertical);
+
+        // Undo-zoom: the whole archive in every view, the vertical range recomputed.
+        page->undozoom_button->click();
+        QCOMPARE(s.doc().period().start_instant(), whole.start_instant());
+        QCOMPARE(s.doc().period().end_instant(), whole.end_instant());
+        QCOMPARE(s.main->RichEd->toPlainText(), whole_report);
+        QCOMPARE(chart->yAxis->range().upper, full_height);
+    }
+
+    void language_switch_rebuilds_the_views() {
+        session s;
+        s.main->open_archive_file(s.file);
+        s.main->englang_item->trigger();
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--lang", "en"}));
+        QCOMPARE(s.main->sreda_edit->text(), QStringLiteral("Water/steam"));
+        QCOMPARE(s.main->arcsell_combo->currentText(), QStringLiteral("hour"));
+        QCOMPARE(s.params->report_templ_edit->text(), QStringLiteral("standard"));
+        QCOMPARE(s.params->windowTitle(), QStringLiteral("Parameters of visualization of archive"));
+        QVERIFY(!test::has_cyrillic(s.params->startdiap_DatePicker->text()));
+        s.main->ruslang_item->trigger();
+        QVERIFY(test::has_cyrillic(s.params->startdiap_DatePicker->text()));
+    }
+};
+
+QTEST_MAIN(ViewerTest)
+#include "viewer_qtest.moc"
