@@ -2,7 +2,7 @@
 // zoomed piece of its minute archive around a gap.
 #include "graph_screenshots.h"
 
-#include "../../core/generated_archive.h"
+#include "../../../core/generated_archive.h"
 #include "report_table.h"
 #include "ui/shell/mainun.h"
 #include "ui/viewing/graph_chart.h"
