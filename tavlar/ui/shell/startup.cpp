@@ -41,6 +41,20 @@
 
 namespace tavlar {
 
+namespace {
+
+// The archive folder proposed until the user picks one: in the user's own
+// documents, never in the program's folder (an installed program's folder is
+// not the user's to write).
+QString default_archive_folder() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return QDir(documents).filePath(QStringLiteral("Surel archives")) + QLatin1Char('/');
+}
+
+} // namespace
+
 void reset_run_state() {
     shell() = shell_state{};
     acquisition() = acquisition_state{};
@@ -92,7 +106,7 @@ void tavlar_application::create_windows() {
     w.prib_prop_form = created(new Tprib_prop_form);
     w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
     w.param_form = created(new Tparam_form(doc));
-    w.param_form->load_default_template(QDir::cleanPath(shell().archive_folder + QStringLiteral("/..")));
+    w.param_form->load_default_template(QDir::cleanPath(shell().program_folder));
     w.nestarc_form = created(new Tnestarc_form(doc, w.mainform->Printtxt_Dialog));
     Tmainform* main = w.mainform;
     Tparam_form* params = w.param_form;
@@ -143,7 +157,7 @@ bool tavlar_application::start() {
     s.version_text = QString::fromStdString(make_version_text(TAVLAR_FILE_VERSION));
     s.program_folder =
         with_slash(options_.program_folder.isEmpty() ? QCoreApplication::applicationDirPath() : options_.program_folder);
-    s.archive_folder = s.program_folder + QStringLiteral("archives/");
+    s.archive_folder = default_archive_folder();
 
     const command_line_request request =
         parse_command_line(options_.arguments.isEmpty() ? std::string() : options_.arguments.first().toStdString());
