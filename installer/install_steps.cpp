@@ -167,6 +167,7 @@ installation::installation(install_request request) : request_(std::move(request
     record_.display_name = text_in(t_display_name, request_.langid);
     record_.uninstall_program = target(uninstall_file).string();
     record_.langid = request_.langid;
+    record_.add(manifest_entry::kind::install_folder, {request_.install_path.string()});
     record_.add_folders(request_.created_levels);
 }
 

@@ -26,6 +26,7 @@ constexpr kind_name k_kinds[] = {
     {manifest_entry::kind::aside, "aside"},
     {manifest_entry::kind::mime_db, "mime-db"}, {manifest_entry::kind::default_app, "default-app"},
     {manifest_entry::kind::key, "key"},         {manifest_entry::kind::value, "value"},
+    {manifest_entry::kind::install_folder, "install-folder"},
 };
 
 std::string escape(std::string_view s) {
@@ -86,6 +87,9 @@ void manifest::add_folders(const std::vector<std::filesystem::path>& folders) {
 }
 
 void manifest::take_over(const manifest& earlier) {
+    // The earlier files stay removable where they were installed.
+    if (!earlier.install_path.empty())
+        add(manifest_entry::kind::install_folder, {earlier.install_path});
     for (const manifest_entry& e : earlier.entries) {
         // A key created before is still removed whole; the values then need no entry.
         if (e.what == manifest_entry::kind::key) {

@@ -28,6 +28,7 @@ struct manifest_entry {
         default_app, // mimeapps.list file, type, desktop id, the earlier default (empty: none)
         key,         // a settings key the installation created (removed whole)
         value,       // key, value name: a value written into a key that was there before
+        install_folder, // an install path of this or an earlier installation (its files may be removed)
     };
     kind what;
     std::vector<std::string> fields;

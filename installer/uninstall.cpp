@@ -45,17 +45,24 @@ class install_places {
   public:
     install_places(const manifest& m, const user_folders& folders)
         : folders_(folders.resolved()), hive_(resolved(tavlar::settings::hive_file(tavlar::settings::hive::local_machine))) {
-        const fs::path install = resolved(m.install_path);
-        // A root or relative folder would make "lies in the install folder" mean everything.
-        if (install.is_absolute() && install.has_relative_path())
-            install_ = install;
+        std::vector<std::string> paths = {m.install_path};
+        for (const manifest_entry& e : m.entries)
+            if (e.what == kind::install_folder)
+                paths.push_back(e.fields[0]);
+        for (const std::string& p : paths) {
+            const fs::path install = resolved(p);
+            // A root or relative folder would make "lies in the install folder" mean everything.
+            if (!p.empty() && install.is_absolute() && install.has_relative_path())
+                installs_.push_back(install);
+        }
     }
 
     const fs::path& hive() const { return hive_; }
 
     bool file(const fs::path& f) const {
-        if (!install_.empty() && f != install_ && within(f, install_))
-            return true;
+        for (const fs::path& install : installs_)
+            if (f != install && within(f, install))
+                return true;
         if (f == hive_ || f == menu_entry_file(folders_) || f == mime_package_file(folders_) || f == icon_file(folders_))
             return true;
         return f.parent_path() == folders_.desktop && f.extension() == ".desktop";
@@ -64,8 +71,9 @@ class install_places {
     // A folder the installation may have made: the install folder, a folder
     // in it, or a level on the way to one of the places it writes.
     bool folder(const fs::path& f) const {
-        if (!install_.empty() && (within(f, install_) || within(install_, f)))
-            return true;
+        for (const fs::path& install : installs_)
+            if (within(f, install) || within(install, f))
+                return true;
         for (const fs::path& p : {menu_entry_file(folders_), mime_package_file(folders_), icon_file(folders_),
                                   mimeapps_list(folders_), hive_, folders_.desktop / "x"})
             if (within(p.parent_path(), f))
@@ -79,7 +87,7 @@ class install_places {
   private:
     user_folders folders_;
     fs::path hive_;
-    fs::path install_;
+    std::vector<fs::path> installs_;
 };
 
 // The file is still where it was installed: no link on its way was re-pointed since.

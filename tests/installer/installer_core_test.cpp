@@ -283,6 +283,17 @@ TEST_F(InstallHome, InstallRecordsDigestsAndUninstallTakesItAllBack) {
     EXPECT_FALSE(fs::exists(tavlar::settings::settings_folder())) << "made by the installation, left empty";
 }
 
+// A second installation elsewhere: one uninstall removes both.
+TEST_F(InstallHome, OneUninstallRemovesTwoInstallations) {
+    ASSERT_TRUE(install(dir_ / "first/surel"));
+    ASSERT_TRUE(install(dir_ / "second/surel"));
+    const uninstall_result r = uninstall_now();
+    EXPECT_TRUE(r.ignored.empty());
+    EXPECT_TRUE(r.kept.empty());
+    EXPECT_FALSE(fs::exists(dir_ / "first"));
+    EXPECT_FALSE(fs::exists(dir_ / "second"));
+}
+
 // What the user put beside the installation's files, or named in the record
 // afterwards, is never deleted; files changed since are kept and reported.
 TEST_F(InstallHome, UninstallLeavesWhatIsNotItsOwn) {
