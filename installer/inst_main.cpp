@@ -204,7 +204,12 @@ void Tmain_form::inst_buttonClick() {
         finish_and_close();
         return;
     }
-    show_box(qtext(t_finished), QStringLiteral("OK"), box_kind::information);
+    QString aside;
+    for (const manifest_entry& e : job.record().entries)
+        if (e.what == manifest_entry::kind::aside)
+            aside += QLatin1Char('\n') + QString::fromStdString(e.fields[0] + " -> " + e.fields[1]);
+    show_box(aside.isEmpty() ? qtext(t_finished) : qtext(t_finished) + QStringLiteral("\n\n") + qtext(t_set_aside) + aside,
+             QStringLiteral("OK"), box_kind::information);
     finish_and_close();
 }
 

@@ -208,8 +208,10 @@ bool installation::make_way(const std::filesystem::path& file) {
 bool installation::copy_one(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!make_way(to))
         return false;
+    // Our earlier copy is unlinked, not written over: a running program keeps its file.
     std::error_code ec;
-    const bool copied = std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::remove(to, ec);
+    const bool copied = std::filesystem::copy_file(from, to, ec);
     // Even a partial copy is recorded, so the uninstall program can take it away.
     if (auto digest = file_sha256(to))
         record_.add_file(to, *digest);

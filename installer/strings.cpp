@@ -7,7 +7,7 @@
 namespace installer {
 namespace {
 
-constexpr std::array<tavlar::text_entry, 48> k_table{{
+constexpr std::array<tavlar::text_entry, 49> k_table{{
     {100, "Установка программы работы с архивом для стационарного расходомера \"Сурел-5\"",
      "Installation of program for work with archive of stationary flowmeter \"SUREL-5\""},
     {101, "Эта программа произведет установку", "This program will install"},
@@ -66,6 +66,8 @@ constexpr std::array<tavlar::text_entry, 48> k_table{{
     {711, "архивы", "archives"},
     {712, "настройки", "settings"},
     {713, "список последних файлов", "the recent-file list"},
+    {714, "Файлы, бывшие на месте устанавливаемых, сохранены под другим именем (программа удаления их вернёт)",
+     "Files found where the installation writes are kept under another name (the uninstall program puts them back)"},
 }};
 
 static_assert(std::ranges::none_of(k_table, [](const tavlar::text_entry& e) { return e.ru == nullptr; }),

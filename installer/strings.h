@@ -59,6 +59,7 @@ enum text_id : int32_t {
     t_archives = 711,
     t_settings = 712,
     t_recent_list = 713,
+    t_set_aside = 714,
 };
 
 // The whole table in its fixed order.

@@ -128,7 +128,7 @@ int run_unattended(const QStringList& args, const QString& source_folder) {
         if (e.what == manifest_entry::kind::file && !e.fields[0].starts_with(in_folder))
             say("wrote " + e.fields[0]);
         else if (e.what == manifest_entry::kind::aside)
-            say("kept the file found at " + e.fields[0] + " as " + e.fields[1]);
+            say(text(t_set_aside) + ": " + e.fields[0] + " -> " + e.fields[1]);
         else if (e.what == manifest_entry::kind::default_app)
             say("default application of " + e.fields[1] + ": " + e.fields[2]);
     }

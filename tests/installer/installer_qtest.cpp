@@ -575,20 +575,38 @@ class installer_qtest : public QObject {
         other.close();
         QFile list(config_home() + QStringLiteral("/mimeapps.list"));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("[Default Applications]\ntext/plain=editor.desktop;\n");
+        list.write("[Default Applications]\ntext/plain=editor.desktop;\napplication/x-surel-archive=mine.desktop;\n");
         list.close();
         register_version("3.2");
         reg_key::open(hive::local_machine, settings_key)->write_string("speed", "9600");
-
+        // The user's own files at the installation's names, and beside the type database.
         const QString path = root_->filePath(QStringLiteral("surel"));
+        const QStringList users = {path + QStringLiteral("/std.s5t"), path + QStringLiteral("/uninst"),
+                                   desktop() + QLatin1Char('/') + text_of(t_shortcut_text, 0) + QStringLiteral(".desktop"),
+                                   data_home() + QStringLiteral("/mime/my-backup/types.bak")};
+        for (const QString& name : users) {
+            QDir().mkpath(QFileInfo(name).path());
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("user's " + name.toUtf8());
+        }
+
         const run_result r = run(source_folder() + QStringLiteral("/installer"),
                                  {QStringLiteral("--unattended"), QStringLiteral("--prefix"), path});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
         QVERIFY(r.out.contains(text_of(t_older_found, 0)));
+        QVERIFY(r.out.contains(text_of(t_set_aside, 0)));
+        QVERIFY(QFileInfo(path + QStringLiteral("/uninst")).isExecutable());
         const run_result un = run(path + QStringLiteral("/uninst"), {QStringLiteral("--unattended")});
         QVERIFY2(un.code == 0, qPrintable(un.out + un.err));
+        for (const QString& name : users)
+            QCOMPARE(file_bytes(name), "user's " + name.toUtf8());
+        QVERIFY(un.out.contains(text_of(t_put_back, 0)));
+        QVERIFY(un.out.contains(text_of(t_left_on_purpose, 0)));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("/tavlar")));
 
-        QCOMPARE(file_bytes(list.fileName()), QByteArray("[Default Applications]\ntext/plain=editor.desktop;\n"));
+        QCOMPARE(file_bytes(list.fileName()),
+                 QByteArray("[Default Applications]\ntext/plain=editor.desktop;\napplication/x-surel-archive=mine.desktop;\n"));
         QVERIFY(QFileInfo::exists(other.fileName()));
         QVERIFY(QFileInfo::exists(data_home() + QStringLiteral("/mime/mime.cache")));
         QFile sample(root_->filePath(QStringLiteral("x.ss5")));
@@ -603,7 +621,6 @@ class installer_qtest : public QObject {
         QCOMPARE(key->read_string("speed").value_or(""), std::string("9600"));
         QVERIFY(!key->has_value("Version"));
         QVERIFY(!key->has_value("desktop_s"));
-        QVERIFY(!QFileInfo::exists(path));
     }
 };
 
