@@ -1,6 +1,7 @@
 // The uninstall program: removes what the installation's manifest lists.
 // "uninst --unattended" does it without windows and prints what it removed,
 // what it kept and why, and the user's data it left on purpose.
+#include "ui/common/archive_folder.h"
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
 #include "manifest.h"
@@ -17,6 +18,11 @@
 namespace {
 
 std::string text(int32_t id) { return std::string(tavlar::lang_text(id)); }
+
+installer::uninstall_result uninstall_now(const installer::manifest& record, const std::filesystem::path& file) {
+    return installer::uninstall(record, file, installer::current_user_folders(),
+                                tavlar::default_archive_folder().toStdString());
+}
 
 // The report past the removed lines: groups under their heading, one path a line.
 std::string notes(const installer::uninstall_result& r) {
@@ -56,7 +62,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "uninst: %s (%s)\n", text(installer::t_nothing_installed).c_str(), file.c_str());
             return 1;
         }
-        const installer::uninstall_result r = installer::uninstall(*record, file, installer::current_user_folders());
+        const installer::uninstall_result r = uninstall_now(*record, file);
         for (const std::string& line : r.removed)
             std::printf("removed %s\n", line.c_str());
         for (const std::string& line : r.failed)
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
     if (tavlar::show_box(qtext(installer::t_uninstall_question), qtext(installer::t_uninstall_caption),
                          box_kind::question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return 0;
-    const installer::uninstall_result r = installer::uninstall(*record, file, installer::current_user_folders());
+    const installer::uninstall_result r = uninstall_now(*record, file);
     const QString report = QString::fromStdString(notes(r));
     if (!r.failed.empty()) {
         QString list;

@@ -172,10 +172,12 @@ void remove_files(const manifest& m, const install_places& places, uninstall_res
 
 // The user's data the uninstall program never touches: the archive folder
 // (read before the settings key goes), the settings folder, the recent-file list.
-std::vector<std::pair<int32_t, fs::path>> users_data(const manifest& m) {
+std::vector<std::pair<int32_t, fs::path>> users_data(const manifest& m, const fs::path& default_archives) {
     std::vector<std::pair<int32_t, fs::path>> out;
     if (const auto s = tavlar::read_viewer_settings(); s && s->arcdir && !s->arcdir->empty())
         out.emplace_back(t_archives, *s->arcdir);
+    else if (!default_archives.empty())
+        out.emplace_back(t_archives, default_archives);
     const fs::path settings = tavlar::settings::settings_folder();
     out.emplace_back(t_settings, settings);
     out.emplace_back(t_recent_list, fs::path(m.install_path) / "tavlexs.ini");
@@ -185,10 +187,11 @@ std::vector<std::pair<int32_t, fs::path>> users_data(const manifest& m) {
 
 } // namespace
 
-uninstall_result uninstall(const manifest& m, const fs::path& manifest_path, const user_folders& folders) {
+uninstall_result uninstall(const manifest& m, const fs::path& manifest_path, const user_folders& folders,
+                           const fs::path& default_archives) {
     const install_places places(m, folders);
     uninstall_result r;
-    const auto data = users_data(m);
+    const auto data = users_data(m, default_archives);
     remove_settings(m, r);
     restore_default_application(m, places, r);
     remove_files(m, places, r);

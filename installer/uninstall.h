@@ -26,7 +26,9 @@ struct uninstall_result {
 // Removes the settings values and keys, restores the default application,
 // removes the files (putting back those kept aside), rebuilds the type
 // database, removes the folders the installation made when they are empty,
-// and finally the manifest file. `folders` are the user's folders now.
-uninstall_result uninstall(const manifest& m, const std::filesystem::path& manifest_path, const user_folders& folders);
+// and finally the manifest file. `folders` are the user's folders now;
+// `default_archives` is the viewer's archive folder when none was chosen.
+uninstall_result uninstall(const manifest& m, const std::filesystem::path& manifest_path, const user_folders& folders,
+                           const std::filesystem::path& default_archives = {});
 
 } // namespace installer

@@ -206,6 +206,7 @@ class InstallHome : public TempFolder {
         use_installer_texts();
         tavlar::set_langid(tavlar::lang_russian);
         home_ = dir_ / "home";
+        source_ = dir_ / "dist";
         folders_ = {home_ / ".local/share", home_ / ".config", home_ / "Desktop"};
         fs::create_directories(folders_.desktop);
         for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "SUREL_CONFIG_DIR"})
@@ -248,7 +249,7 @@ class InstallHome : public TempFolder {
     }
 
     fs::path home_;
-    fs::path source_ = dir_ / "dist";
+    fs::path source_;
     user_folders folders_;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };

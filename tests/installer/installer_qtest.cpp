@@ -583,7 +583,8 @@ class installer_qtest : public QObject {
         const QString path = root_->filePath(QStringLiteral("surel"));
         const QStringList users = {path + QStringLiteral("/std.s5t"), path + QStringLiteral("/uninst"),
                                    desktop() + QLatin1Char('/') + text_of(t_shortcut_text, 0) + QStringLiteral(".desktop"),
-                                   data_home() + QStringLiteral("/mime/my-backup/types.bak")};
+                                   data_home() + QStringLiteral("/mime/my-backup/types.bak"),
+                                   home() + QStringLiteral("/Documents/Surel archives/1234/a.ss5")};
         for (const QString& name : users) {
             QDir().mkpath(QFileInfo(name).path());
             QFile f(name);
@@ -603,6 +604,9 @@ class installer_qtest : public QObject {
             QCOMPARE(file_bytes(name), "user's " + name.toUtf8());
         QVERIFY(un.out.contains(text_of(t_put_back, 0)));
         QVERIFY(un.out.contains(text_of(t_left_on_purpose, 0)));
+        QVERIFY2(un.out.contains(text_of(t_archives, 0) + QStringLiteral(": ") + home() +
+                                 QStringLiteral("/Documents/Surel archives")),
+                 qPrintable(un.out));
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("/tavlar")));
 
         QCOMPARE(file_bytes(list.fileName()),

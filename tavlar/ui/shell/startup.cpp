@@ -2,6 +2,7 @@
 
 #include "aboutun.h"
 #include "ui/acquisition/acq_state.h"
+#include "ui/common/archive_folder.h"
 #include "ui/acquisition/acq_windows.h"
 #include "acquire/autoload_target.h"
 #include "ui/acquisition/dlist_form.h"
@@ -40,20 +41,6 @@
 #include <QStandardPaths>
 
 namespace tavlar {
-
-namespace {
-
-// The archive folder proposed until the user picks one: in the user's own
-// documents, never in the program's folder (an installed program's folder is
-// not the user's to write).
-QString default_archive_folder() {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    return QDir(documents).filePath(QStringLiteral("Surel archives")) + QLatin1Char('/');
-}
-
-} // namespace
 
 void reset_run_state() {
     shell() = shell_state{};
