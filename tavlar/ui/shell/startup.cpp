@@ -2,6 +2,7 @@
 
 #include "aboutun.h"
 #include "ui/acquisition/acq_state.h"
+#include "ui/common/archive_folder.h"
 #include "ui/acquisition/acq_windows.h"
 #include "acquire/autoload_target.h"
 #include "ui/acquisition/dlist_form.h"
@@ -92,7 +93,7 @@ void tavlar_application::create_windows() {
     w.prib_prop_form = created(new Tprib_prop_form);
     w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
     w.param_form = created(new Tparam_form(doc));
-    w.param_form->load_default_template(QDir::cleanPath(shell().archive_folder + QStringLiteral("/..")));
+    w.param_form->load_default_template(QDir::cleanPath(shell().program_folder));
     w.nestarc_form = created(new Tnestarc_form(doc, w.mainform->Printtxt_Dialog));
     Tmainform* main = w.mainform;
     Tparam_form* params = w.param_form;
@@ -143,7 +144,7 @@ bool tavlar_application::start() {
     s.version_text = QString::fromStdString(make_version_text(TAVLAR_FILE_VERSION));
     s.program_folder =
         with_slash(options_.program_folder.isEmpty() ? QCoreApplication::applicationDirPath() : options_.program_folder);
-    s.archive_folder = s.program_folder + QStringLiteral("archives/");
+    s.archive_folder = default_archive_folder();
 
     const command_line_request request =
         parse_command_line(options_.arguments.isEmpty() ? std::string() : options_.arguments.first().toStdString());

@@ -248,9 +248,12 @@ class MainformTest : public QObject {
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
-        QCOMPARE(main->device_folder_path(), box.program() + QStringLiteral("archives/unknown"));
+        // The default archive folder is the user's own, never in the program's folder.
+        QCOMPARE(main->device_folder_path(), box.documents() + QStringLiteral("Surel archives/unknown"));
+        QVERIFY(QFileInfo(box.documents() + QStringLiteral("Surel archives")).isDir());
+        QVERIFY(!QFileInfo::exists(box.program() + QStringLiteral("archives")));
         main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1, true, 1234));
-        const QString folder = box.program() + QStringLiteral("archives/1234");
+        const QString folder = box.documents() + QStringLiteral("Surel archives/1234");
         QCOMPARE(main->device_folder_path(), folder);
 
         test::modal_script script;
