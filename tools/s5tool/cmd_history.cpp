@@ -7,6 +7,7 @@
 #include "history_settings.h"
 #include "history_time.h"
 #include "number_text.h"
+#include "reading_json.h"
 #include "subcommand.h"
 
 #include <algorithm>
@@ -212,16 +213,16 @@ int run_export(std::vector<std::string>& args) {
             lines.push_back(iso_minute_text(r.at) + "," + std::to_string(r.reading) + "," + std::to_string(r.flags) +
                             "," + number(r.value) + "," + r.unit + "," + std::to_string(r.download_id));
     } else {
-        lines.push_back("{\"serial\": " + std::to_string(serial) + ", \"kind\": \"" + kind_name(kind) +
-                        "\", \"readings\": [");
-        for (std::size_t i = 0; i < readings.size(); ++i) {
-            const stored_reading& r = readings[i];
-            lines.push_back("  {\"time\": \"" + iso_minute_text(r.at) + "\", \"reading\": " + std::to_string(r.reading) +
-                            ", \"flags\": " + std::to_string(r.flags) + ", \"value\": " + number(r.value) +
-                            ", \"unit\": \"" + r.unit + "\", \"download\": " + std::to_string(r.download_id) + "}" +
-                            (i + 1 < readings.size() ? "," : ""));
+        nlohmann::ordered_json doc;
+        doc["serial"] = serial;
+        doc["kind"] = kind_name(kind);
+        doc["readings"] = nlohmann::ordered_json::array();
+        for (const stored_reading& r : readings) {
+            nlohmann::ordered_json j = reading_json(r);
+            j["download"] = r.download_id;
+            doc["readings"].push_back(std::move(j));
         }
-        lines.push_back("]}");
+        lines.push_back(doc.dump(2));
     }
     emit_lines(lines, output, overwrite);
     return 0;

@@ -1,8 +1,10 @@
-// The history's pure parts: instants and periods, gaps, image digests.
+// The history's pure parts: instants and periods, gaps, image digests, the
+// JSON of a reading.
 #include "date_time.h"
 #include "history_gaps.h"
 #include "history_time.h"
 #include "image_digest.h"
+#include "reading_json.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,19 @@ TEST(ImageDigest, ArchiveFileAndRawImageGiveTheSameBlocks) {
     EXPECT_FALSE(image_part(odd));
     file.resize(file.size() + 36);
     EXPECT_FALSE(image_part(file));
+}
+
+TEST(ReadingJson, FieldsInTheirOrderWithTheValueToTheThousandth) {
+    struct {
+        stored_reading reading;
+        const char* json;
+    } cases[] = {
+        {{at(2008, 10, 2), 103040, 7, 0, 103.04000000000001, "m3", 3},
+         R"({"time":"2008-10-02T00:00","reading":103040,"flags":0,"value":103.04,"unit":"m3"})"},
+        {{at(2009, 3, 1, 23, 59), -5, 0, 0x81, 0.0004999, "t", 1},
+         R"({"time":"2009-03-01T23:59","reading":-5,"flags":129,"value":0.0,"unit":"t"})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reading_json(c.reading).dump(), c.json);
 }
 
 } // namespace

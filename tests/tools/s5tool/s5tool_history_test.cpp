@@ -10,6 +10,7 @@
 #include "sim_process.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -134,9 +135,15 @@ TEST_F(S5toolHistory, ImportsAFolderAndReportsAsTheWholeImage) {
     r = s5tool({"history", "export", "--db", db, "--serial", "10000", "--format", "json", "--from", "2008-12-14",
                 "--to", "2008-12-14"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"serial\": 10000, \"kind\": \"hour\", \"readings\": [\n", 0), 0u) << r.out;
-    EXPECT_EQ(count_of(r.out, "\"time\": \"2008-12-14T"), 24u) << r.out; // 00:00 .. 23:00
-    EXPECT_TRUE(contains(r.out, "\"unit\": \"m3\"")) << r.out;
+    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["serial"], 10000);
+    EXPECT_EQ(json["kind"], "hour");
+    ASSERT_EQ(json["readings"].size(), 24u) << r.out; // 00:00 .. 23:00
+    for (const auto& reading : json["readings"]) {
+        EXPECT_EQ(reading["time"].get<std::string>().rfind("2008-12-14T", 0), 0u) << reading;
+        EXPECT_EQ(reading["unit"], "m3");
+        for (const char* field : {"reading", "flags", "value", "download"}) EXPECT_TRUE(reading[field].is_number()) << reading;
+    }
 
     r = s5tool({"history", "meters", "--db", db, "--serial", "10000", "--description", "Boiler house 2"});
     EXPECT_EQ(r.status, 0) << r.err;
