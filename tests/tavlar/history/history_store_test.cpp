@@ -229,6 +229,47 @@ TEST_P(HistoryStore, RefusesAnArchiveWithoutSerialAndReopensTheSchema) {
     EXPECT_TRUE(import(again, archive_a(), "a").already_imported);
 }
 
+// The hour report of the store's model of `serial`, December 2008.
+std::vector<std::string> hour_report_lines(history_store& store) {
+    history_request h;
+    h.serial = serial;
+    h.from = when(1, 0);
+    h.to = when(5, 0);
+    const builtin_texts en(language::english);
+    const report_template tmpl;
+    report_request r;
+    r.kind = archive_kind::hour;
+    r.period = period_between(h.from, h.to);
+    r.tmpl = &tmpl;
+    r.texts = &en;
+    return make_table_report(load_history(store, h), r).lines;
+}
+
+TEST_P(HistoryStore, AStoreOfBeforeThePackedPeriodsReadsTheSameAndIsBroughtUpToDate) {
+    const std::string location = new_location();
+    std::vector<std::string> expected;
+    {
+        history_store store(location);
+        import(store, archive_a(), "a");
+        import(store, archive_b(), "b");
+        import(store, archive_c(), "c");
+        expected = hour_report_lines(store);
+        ASSERT_GT(expected.size(), 90u);
+        // As the store was written before the packed periods and the mark.
+        store.db().exec_script("DROP TABLE periods; UPDATE history_schema SET version = 1");
+        if (GetParam() == "sqlite") store.db().exec_script("PRAGMA application_id = 0; PRAGMA user_version = 0");
+    }
+    {
+        history_store reader(location, db_access::read);
+        EXPECT_EQ(hour_report_lines(reader), expected);
+    }
+    history_store writer(location);
+    EXPECT_EQ(as_int(writer.db().query("SELECT version FROM history_schema").at(0).at(0)), 2);
+    EXPECT_EQ(writer.db().query("SELECT start FROM periods").size(), 4u);
+    history_store reader(location, db_access::read);
+    EXPECT_EQ(hour_report_lines(reader), expected);
+}
+
 // ---- a history merged from overlapping generated images ----
 
 struct decoded {
