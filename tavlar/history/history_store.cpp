@@ -140,8 +140,12 @@ private:
     }
     static int usable_cells(const hour_block&) { return 60; }
     static int usable_cells(const day_block&) { return 24; }
-    // Cells past the month's last day stand for no day of it.
-    static int usable_cells(const month_block& b) { return days_in_month(b.year, b.month); }
+    // The views ask a month block for one cell past its last day as well: the
+    // reading that closes the 1st of the next month. When that cell holds a
+    // reading, the views answer the 2nd of the next month from it (the block
+    // comes before the next month's), so the history keeps it as that
+    // instant's reading; the cells after it no view reaches.
+    static int usable_cells(const month_block& b) { return std::min(31, days_in_month(b.year, b.month) + 1); }
 
     template <class Block> void add(archive_kind kind, const std::vector<Block>& blocks) {
         const bool mass = archive_.archive.mass_units(kind);

@@ -333,6 +333,66 @@ TEST_P(HistoryStore, ReportOfMergedOverlappingImagesEqualsTheFullImage) {
     }
 }
 
+// A meter's month block may hold a reading in the cell after the month's last
+// day (left from an earlier round of the ring); the views answer the 2nd of
+// the next month from it. Every image's history gives that image's reports.
+TEST_P(HistoryStore, ReportsOfOneImageEqualTheFileForEveryKindAcrossShortMonths) {
+    struct {
+        s5sim::meter_time now;
+        std::uint16_t months;
+        std::uint32_t seed;
+    } cases[] = {
+        {{2008, 12, 15, 13, 27}, 12, 3}, // February (29), April, June, September, November 2008
+        {{2009, 3, 20, 8, 5}, 7, 8},     // November 2008, February 2009 (28)
+    };
+    for (const auto& c : cases) {
+        s5sim::gen_options o;
+        o.memory_code = 2;
+        o.months = c.months;
+        o.days = 40;
+        o.full = true;
+        o.now = c.now;
+        o.seed = c.seed;
+        s5sim::image_model model = s5sim::make_model(o);
+        const decoded plain = decode(model);
+        int short_months = 0;
+        for (auto& h : model.day.headers) {
+            if (!h) continue;
+            const int days = gregorian_days_in_month(h->start.year, h->start.month);
+            if (days == 31 || !h->records[std::size_t(days - 1)]) continue;
+            s5sim::interval_record stale = *h->records[std::size_t(days - 1)];
+            stale.counter += 60;
+            h->records[std::size_t(days)] = stale;
+            ++short_months;
+        }
+        ASSERT_GE(short_months, 2) << c.seed;
+        const decoded file = decode(model);
+
+        history_store store(new_location());
+        import(store, file.archive, file.digest);
+        const time_range range = file.archive.archive.archive_time_range(0);
+        history_request h;
+        h.serial = static_cast<std::int32_t>(model.device.serial);
+        h.from = range.first;
+        h.to = range.last;
+        const loaded_archive merged = load_history(store, h);
+        const builtin_texts en(language::english);
+        const report_template tmpl;
+        for (archive_kind kind : {archive_kind::minute, archive_kind::hour, archive_kind::day}) {
+            report_request r;
+            r.kind = kind;
+            r.period = period_between(range.first, range.last);
+            r.tmpl = &tmpl;
+            r.texts = &en;
+            const table_report expected = make_table_report(file.archive, r);
+            if (kind == archive_kind::day) { // the fixture reaches the cells in question
+                ASSERT_NE(expected.lines, make_table_report(plain.archive, r).lines) << c.seed;
+            }
+            EXPECT_EQ(make_table_report(merged, r).lines, expected.lines) << kind_name(kind) << " " << c.seed;
+        }
+    }
+}
+
 // ---- an import killed midway ----
 
 TEST_P(HistoryStore, KilledImportLeavesTheStoreAsItWas) {
