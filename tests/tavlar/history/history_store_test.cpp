@@ -1,10 +1,12 @@
 // The history store on both back ends: merge rules, gaps, the report of a
-// history merged from overlapping images, and an import killed midway. The
+// history merged from overlapping images, readers and writers, foreign files,
+// sites starting at once, and an import killed midway. The
 // PostgreSQL suite runs against a throwaway cluster started for this binary.
 #include "archive_gen.h"
 #include "date_time.h"
 #include "history_gaps.h"
 #include "history_model.h"
+#include "history_reads.h"
 #include "history_store.h"
 #include "history_time.h"
 #include "image_cuts.h"
@@ -15,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,7 +276,126 @@ TEST_P(HistoryStore, AStoreOfBeforeThePackedPeriodsReadsTheSameAndIsBroughtUpToD
     EXPECT_EQ(hour_report_lines(reader), expected);
 }
 
-// ---- a history merged from overlapping generated images ----
+// ---- who may open a store, and how ----
+
+TEST_P(HistoryStore, ReadersChangeNothingAndNeverWaitForAWriter) {
+    const std::string location = new_location();
+    {
+        history_store store(location);
+        import(store, archive_a(), "a");
+        if (GetParam() == "sqlite") {
+            EXPECT_EQ(as_int(store.db().query("PRAGMA application_id").at(0).at(0)), sqlite_application_id);
+            EXPECT_EQ(as_int(store.db().query("PRAGMA user_version").at(0).at(0)), 2);
+        }
+    }
+    history_store writer(location);
+    write_transaction busy(writer.db()); // an import in progress holds the write lock
+    writer.db().execute("UPDATE meters SET description = 'being written'");
+
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<known_meter> meters = list_known_meters(location);
+    history_view_request request;
+    request.serial = serial;
+    const history_view view = read_history_view(location, request);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    ASSERT_EQ(meters.size(), 1u);
+    EXPECT_EQ(meters[0].description, ""); // what was committed
+    EXPECT_EQ(view.archive.archive.days().size(), 2u);
+
+    history_store reader(location, db_access::read);
+    EXPECT_THROW(reader.set_description(serial, "x"), history_db_error);
+}
+
+TEST_P(HistoryStore, AReaderRefusesAStoreThatDoesNotExistAndCreatesNothing) {
+    const std::string location = new_location(); // an empty database on a server, no file here
+    EXPECT_THROW(list_known_meters(location), history_db_error);
+    if (GetParam() == "sqlite") {
+        EXPECT_FALSE(fs::exists(location));
+    } else {
+        history_store writer(location); // nothing was made: the writer makes the schema now
+        EXPECT_TRUE(writer.meters().empty());
+    }
+}
+
+std::string file_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files that are not ours are refused before anything in them changes.
+TEST(HistoryStoreFile, ForeignFilesAreRefusedUntouched) {
+    std::string pattern = (fs::temp_directory_path() / "surel-foreign-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const fs::path dir = pattern;
+    const fs::path other = dir / "other.sqlite", text = dir / "notes.txt", empty = dir / "empty.sqlite";
+    {
+        auto db = open_sqlite_db(other.string(), db_access::write); // an SQLite file, tables of its own
+        db->exec_script("PRAGMA journal_mode=DELETE; CREATE TABLE notes (line TEXT); INSERT INTO notes VALUES ('x')");
+    }
+    std::ofstream(text) << "not a database at all\n";
+    std::ofstream{empty};
+    const std::string other_before = file_bytes(other);
+    for (const fs::path& p : {other, text}) {
+        for (db_access access : {db_access::read, db_access::write}) {
+            try {
+                history_store store(p.string(), access);
+                ADD_FAILURE() << p << " was opened";
+            } catch (const history_db_error& e) {
+                EXPECT_NE(std::string(e.what()).find("not a history store"), std::string::npos) << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(file_bytes(other), other_before);
+    EXPECT_EQ(file_bytes(text), "not a database at all\n");
+    EXPECT_FALSE(fs::exists(other.string() + "-wal"));
+    EXPECT_THROW(history_store(empty.string(), db_access::read), history_db_error);
+    EXPECT_NO_THROW(history_store{empty.string()}); // an empty file becomes a new store
+    fs::remove_all(dir);
+}
+
+// Sites that start at once against one fresh server database: every first
+// import succeeds and the store holds each of them.
+TEST(HistoryStoreServer, ConcurrentFirstImportsIntoAFreshDatabase) {
+    if (!surel::test::pg_cluster::server_programs()) GTEST_SKIP() << "PostgreSQL tests skipped";
+    if (!g_cluster) g_cluster = std::make_unique<surel::test::pg_cluster>();
+    int round = 0;
+    for (int sites : {2, 4, 2, 4, 4}) {
+        const std::string location = g_cluster->new_database("sites" + std::to_string(::getpid()) + "_" +
+                                                             std::to_string(++round));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int site = 0; site < sites; ++site) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(go[1]);
+                char c;
+                if (::read(go[0], &c, 1) != 0) ::_exit(3); // all start when the parent closes the pipe
+                try {
+                    history_store store(location);
+                    loaded_archive a = site % 2 ? archive_b() : archive_a();
+                    a.serial = serial + site;
+                    import(store, a, "site" + std::to_string(site));
+                    ::_exit(0);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "site %d: %s\n", site, e.what());
+                    ::_exit(1);
+                }
+            }
+            children.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sites << " sites, round " << round;
+        }
+        history_store store(location, db_access::read);
+        EXPECT_EQ(store.meters().size(), static_cast<std::size_t>(sites));
+    }
+}
 
 struct decoded {
     loaded_archive archive;
