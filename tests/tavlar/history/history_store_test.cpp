@@ -235,20 +235,32 @@ TEST_P(HistoryStore, RefusesAnArchiveWithoutSerialAndReopensTheSchema) {
     EXPECT_TRUE(import(again, archive_a(), "a").already_imported);
 }
 
-// The hour report of the store's model of `serial`, December 2008.
-std::vector<std::string> hour_report_lines(history_store& store) {
-    history_request h;
-    h.serial = serial;
-    h.from = when(1, 0);
-    h.to = when(5, 0);
-    const builtin_texts en(language::english);
-    const report_template tmpl;
+// A report of a kind over [from, to] in English with the standard template.
+report_request english_request(archive_kind kind, double from, double to) {
+    static const builtin_texts en(language::english);
+    static const report_template tmpl;
     report_request r;
-    r.kind = archive_kind::hour;
-    r.period = period_between(h.from, h.to);
+    r.kind = kind;
+    r.period = period_between(from, to);
     r.tmpl = &tmpl;
     r.texts = &en;
-    return make_table_report(load_history(store, h), r).lines;
+    return r;
+}
+
+// The store's model of a meter over [from, to], every kind.
+loaded_archive history_model(history_store& store, std::int32_t meter, double from, double to) {
+    history_request h;
+    h.serial = meter;
+    h.from = from;
+    h.to = to;
+    return load_history(store, h);
+}
+
+// The hour report of the store's model of `serial`, December 2008.
+std::vector<std::string> hour_report_lines(history_store& store) {
+    return make_table_report(history_model(store, serial, when(1, 0), when(5, 0)),
+                             english_request(archive_kind::hour, when(1, 0), when(5, 0)))
+        .lines;
 }
 
 TEST_P(HistoryStore, AStoreOfBeforeThePackedPeriodsReadsTheSameAndIsBroughtUpToDate) {
@@ -435,19 +447,10 @@ TEST_P(HistoryStore, ReportOfMergedOverlappingImagesEqualsTheFullImage) {
     EXPECT_EQ(minute_of(merged_range->first), minute_of(range.first));
     EXPECT_EQ(minute_of(merged_range->last), minute_of(range.last));
 
-    const builtin_texts en(language::english);
-    const report_template tmpl;
-    history_request h;
-    h.serial = static_cast<std::int32_t>(full.device.serial);
-    h.from = range.first;
-    h.to = range.last;
-    const loaded_archive merged = load_history(store, h);
+    const loaded_archive merged =
+        history_model(store, static_cast<std::int32_t>(full.device.serial), range.first, range.last);
     for (archive_kind kind : {archive_kind::minute, archive_kind::hour, archive_kind::day}) {
-        report_request r;
-        r.kind = kind;
-        r.period = period_between(range.first, range.last);
-        r.tmpl = &tmpl;
-        r.texts = &en;
+        const report_request r = english_request(kind, range.first, range.last);
         const table_report expected = make_table_report(whole.archive, r);
         const table_report got = make_table_report(merged, r);
         ASSERT_GT(expected.table.rows.size(), 20u);
@@ -496,19 +499,10 @@ TEST_P(HistoryStore, ReportsOfOneImageEqualTheFileForEveryKindAcrossShortMonths)
         history_store store(new_location());
         import(store, file.archive, file.digest);
         const time_range range = file.archive.archive.archive_time_range(0);
-        history_request h;
-        h.serial = static_cast<std::int32_t>(model.device.serial);
-        h.from = range.first;
-        h.to = range.last;
-        const loaded_archive merged = load_history(store, h);
-        const builtin_texts en(language::english);
-        const report_template tmpl;
+        const loaded_archive merged =
+            history_model(store, static_cast<std::int32_t>(model.device.serial), range.first, range.last);
         for (archive_kind kind : {archive_kind::minute, archive_kind::hour, archive_kind::day}) {
-            report_request r;
-            r.kind = kind;
-            r.period = period_between(range.first, range.last);
-            r.tmpl = &tmpl;
-            r.texts = &en;
+            const report_request r = english_request(kind, range.first, range.last);
             const table_report expected = make_table_report(file.archive, r);
             if (kind == archive_kind::day) { // the fixture reaches the cells in question
                 ASSERT_NE(expected.lines, make_table_report(plain.archive, r).lines) << c.seed;
