@@ -8,6 +8,7 @@
 // Without --db a new SQLite file in a temporary folder is used (removed at the
 // end unless --keep).
 #include "bench_clock.h"
+#include "history_year.h"
 #include "date_time.h"
 #include "history_reads.h"
 #include "history_store.h"
@@ -32,45 +33,6 @@ using bench::ms_since;
 namespace {
 
 constexpr std::int32_t serial = 777;
-
-// One month of 2008 as a download would bring it: every minute, hour and day.
-loaded_archive month_archive(int month) {
-    loaded_archive a;
-    a.params_ok = true;
-    a.params.volume_scale = 3;
-    a.params.year = 2008, a.params.month = std::uint16_t(month), a.params.day = 28;
-    a.model_ok = true;
-    a.memory_units = 1;
-    a.serial = serial;
-    std::vector<hour_block> hours;
-    std::vector<day_block> days;
-    std::vector<month_block> months;
-    const int length = gregorian_days_in_month(2008, month);
-    std::int32_t counter = 1000 + month * 44640 * 3; // grows 3 a minute
-    month_block m{};
-    m.year = 2008, m.month = std::uint16_t(month), m.valid = 1;
-    for (int day = 1; day <= length; ++day) {
-        day_block d{};
-        d.year = 2008, d.month = std::uint16_t(month), d.day = std::uint16_t(day), d.valid = 1;
-        for (int hour = 0; hour < 24; ++hour) {
-            hour_block h{};
-            h.year = 2008, h.month = std::uint16_t(month), h.day = std::uint16_t(day), h.hour = std::uint16_t(hour);
-            h.valid = 1;
-            for (int k = 0; k < 60; ++k) h.cells[k] = arc_cell{counter += 3, 0, 0, 1};
-            hours.push_back(h);
-            d.cells[hour] = arc_cell{counter, 0, 0, 1};
-        }
-        m.cells[day - 1] = arc_cell{counter, 0, 0, 1};
-        days.push_back(d);
-    }
-    months.push_back(m);
-    archive_descriptors desc{};
-    desc.minute.count = std::uint16_t(hours.size());
-    desc.hour.count = std::uint16_t(days.size());
-    desc.day.count = 1;
-    a.archive = tarchive_g3(desc, std::move(months), std::move(days), std::move(hours));
-    return a;
-}
 
 struct timing {
     double best_wall = 0, median_wall = 0, best_cpu = 0;
@@ -116,16 +78,8 @@ int main(int argc, char** argv) {
         location = (temporary / "history.sqlite").string();
     }
     {
-        history::history_store store(location);
         const auto t0 = clock_type::now();
-        for (int month = 1; month <= 12; ++month) {
-            const loaded_archive a = month_archive(month);
-            history::import_source s;
-            s.archive = &a;
-            s.digest = "bench-month-" + std::to_string(month);
-            s.origin = s.digest;
-            store.import_archive(s);
-        }
+        bench::fill_history_year(location, serial);
         std::printf("filled: 12 monthly downloads, a year of minutes (%.0f ms)\n", ms_since(t0));
     }
 
