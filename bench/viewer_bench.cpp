@@ -5,6 +5,7 @@
 // OK to the report of a year of one meter shown (best of several runs).
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "archive_gen.h"
+#include "bench_clock.h"
 #include "history_year.h"
 #include "image_slot.h"
 
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 
@@ -187,8 +189,10 @@ int main(int argc, char** argv) {
     auto wait_for = [](const std::function<bool()>& done) {
         QElapsedTimer limit;
         limit.start();
+        // Sleeps between the rounds, so the processor time is the program's work.
         while (!done() && limit.elapsed() < 60000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents();
+            QThread::msleep(1);
         }
         return done();
     };
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
     main->arcsell_combo->setCurrentIndex(1);
     emit main->arcsell_combo->activated(1);
     std::size_t history_rows = 0;
+    double history_cpu = 1e9;
     const double history = best_ms(5, [&] {
         main->history_item->trigger();
         auto* form = main->findChild<tavlar::thistory_form*>();
@@ -208,6 +213,7 @@ int main(int argc, char** argv) {
         form->to_edit->setDateTime(QDateTime(QDate(2008, 12, 31), QTime(23, 59)));
         QElapsedTimer t;
         t.start();
+        const double cpu0 = bench::cpu_ms();
         form->ok_button->click();
         if (!wait_for([&] { return !form->isVisible() && main->pagecontrol1->currentWidget() == main->report_sheet; })) {
             std::fprintf(stderr, "viewer_bench: the history was not shown (window %s, \"%s\")\n",
@@ -215,6 +221,7 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
         settle();
+        history_cpu = std::min(history_cpu, bench::cpu_ms() - cpu0);
         history_rows = program.document().table().table.rows.size();
         return double(t.nsecsElapsed()) / 1e6;
     });
@@ -227,8 +234,8 @@ int main(int argc, char** argv) {
     std::printf("graph pan step in the main window, minute archive, %zu rows, 10 runs: median %.1f ms, max %.1f ms\n",
                 pan_rows, pans[pans.size() / 2], pans.back());
     std::printf("meter history window, OK to the report shown, a year of one meter, hour archive, %zu rows: %.1f ms "
-                "(target under 100 ms)\n",
-                history_rows, history);
+                "(best of 5; %.1f ms processor; target under 100 ms)\n",
+                history_rows, history, history_cpu);
     main->close();
     return 0;
 }

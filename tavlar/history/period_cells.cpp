@@ -14,15 +14,24 @@ void put_hex(std::string& out, std::uint32_t value, int digits) {
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex_digits[(value >> shift) & 15];
 }
 
-bool get_hex(std::string_view text, std::size_t& at, int digits, std::uint32_t& value) {
-    value = 0;
-    for (int i = 0; i < digits; ++i, ++at) {
-        const char c = text[at];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (d < 0) return false;
-        value = value << 4 | static_cast<std::uint32_t>(d);
+// Digit values; 16 marks a character that is no lower-case hexadecimal digit.
+constexpr std::array<std::uint8_t, 256> digit_values = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(16);
+    for (int c = 0; c < 10; ++c) t[static_cast<std::size_t>('0' + c)] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c) t[static_cast<std::size_t>('a' + c)] = static_cast<std::uint8_t>(10 + c);
+    return t;
+}();
+
+// The model of a year unpacks some 600 000 cells: no branch a digit.
+std::uint32_t get_hex(const char* text, int digits, std::uint8_t& bad) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < digits; ++i) {
+        const std::uint8_t d = digit_values[static_cast<unsigned char>(text[i])];
+        bad |= d;
+        value = value << 4 | (d & 15u);
     }
-    return true;
+    return value;
 }
 
 constexpr std::size_t digits_per_cell = 16;
@@ -56,16 +65,16 @@ std::string pack_cells(std::span<const arc_cell> cells) {
 
 bool unpack_cells(std::string_view text, std::span<arc_cell> cells) {
     if (text.size() != cells.size() * digits_per_cell) return false;
-    std::size_t at = 0;
+    std::uint8_t bad = 0;
+    const char* at = text.data();
     for (arc_cell& c : cells) {
-        std::uint32_t counter = 0, aux = 0, flags = 0, present = 0;
-        if (!get_hex(text, at, 8, counter) || !get_hex(text, at, 4, aux) || !get_hex(text, at, 2, flags) ||
-            !get_hex(text, at, 2, present))
-            return false;
-        c = arc_cell{static_cast<std::int32_t>(counter), static_cast<std::uint16_t>(aux),
-                     static_cast<std::uint8_t>(flags), static_cast<std::uint8_t>(present)};
+        c.counter = static_cast<std::int32_t>(get_hex(at, 8, bad));
+        c.value = static_cast<std::uint16_t>(get_hex(at + 8, 4, bad));
+        c.flags = static_cast<std::uint8_t>(get_hex(at + 12, 2, bad));
+        c.present = static_cast<std::uint8_t>(get_hex(at + 14, 2, bad));
+        at += digits_per_cell;
     }
-    return true;
+    return (bad & 16) == 0;
 }
 
 } // namespace tavlar::history
