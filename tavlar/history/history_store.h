@@ -10,6 +10,7 @@
 
 #include "archive_load.h"
 #include "history_db.h"
+#include "period_cells.h"
 
 #include <cstdint>
 #include <functional>
@@ -84,9 +85,11 @@ struct download_info {
 
 class history_store {
 public:
-    // Opens the store at a location (SQLite path or postgresql:// URI) and
-    // creates the schema when it is new; throws history_db_error.
-    explicit history_store(const std::string& location);
+    // Opens the store at a location (SQLite path or postgresql:// URI). A
+    // writer creates the schema when it is new (and brings an older one up to
+    // date); a reader refuses a store that does not exist and changes nothing.
+    // Throws history_db_error.
+    explicit history_store(const std::string& location, db_access access = db_access::write);
     explicit history_store(std::unique_ptr<history_db> db);
 
     history_db& db() { return *db_; }
@@ -95,13 +98,26 @@ public:
     // std::invalid_argument for an archive the history cannot hold.
     import_result import_archive(const import_source& source, const import_progress& progress = {});
 
+    // Every meter with its counts; counting reads every reading of the store.
     std::vector<meter_summary> meters();
+    // The serial numbers and descriptions of the meters alone, by serial: no reading is read.
+    std::vector<std::pair<std::int32_t, std::string>> meter_names();
     void set_description(std::int32_t serial, const std::string& description);
     std::string description(std::int32_t serial);
 
     // Readings of a meter and kind with from <= at <= to, by instant.
     std::vector<stored_reading> readings(std::int32_t serial, archive_kind kind, std::int64_t from,
                                          std::int64_t to);
+    // The same readings as the model's cells, handed over one by one without
+    // building a row each.
+    void for_each_cell(std::int32_t serial, archive_kind kind, std::int64_t from, std::int64_t to,
+                       const std::function<void(std::int64_t at, const arc_cell& cell)>& each);
+    // The periods of a kind with first_start <= start <= last_start, by start,
+    // from the packed rows: the read that fills the viewer's model. A store
+    // of before the packed rows (opened by a reader, so not brought up to
+    // date) gives them from the readings.
+    std::vector<period_cells> periods(std::int32_t serial, archive_kind kind, std::int64_t first_start,
+                                      std::int64_t last_start);
     // First and last reading instant of a kind, nothing when none is stored.
     std::optional<std::pair<std::int64_t, std::int64_t>> reading_range(std::int32_t serial, archive_kind kind);
     // Events of a meter with at <= to, by instant then by the order they were stored.
@@ -111,6 +127,10 @@ public:
 
 private:
     void create_schema();
+    void check_schema();
+    // Packs anew the periods holding readings with from <= at <= to.
+    void rebuild_periods(std::int64_t serial, std::int64_t kind, std::int64_t from, std::int64_t to);
+    bool packed_periods_ = true;
     // The image's readings that are new or differ from the stored ones (a
     // last column says which), counting the conflicts into result.
     std::vector<sql_row> compare_with_stored(const std::vector<sql_row>& image, import_result& result);
