@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ subcommand cli_subcommand(std::string name, std::string summary, std::function<v
     auto make = [name, summary, define, footer](Args& a) {
         auto app = std::make_unique<CLI::App>(summary, "s5tool " + name);
         app->footer(footer);
-        app->set_help_flag();
+        app->set_help_flag("-h,--help", "show this help");
         define(*app, a);
         return app;
     };
@@ -69,6 +70,9 @@ subcommand cli_subcommand(std::string name, std::string summary, std::function<v
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         try {
             app->parse(reversed);
+        } catch (const CLI::CallForHelp&) {
+            std::fputs(app->help().c_str(), stdout);
+            return 0;
         } catch (const CLI::ParseError& e) {
             throw usage_error(e.what());
         }

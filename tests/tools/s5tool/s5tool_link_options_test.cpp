@@ -106,5 +106,8 @@ TEST(S5toolLinkOptions, HelpComesFromTheOptionDefinitions) {
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("--device"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("--lang"), std::string::npos) << r.out;
+        const auto asked = run_program(S5TOOL_PATH, {command.front(), "--help"}, config.path());
+        EXPECT_EQ(asked.status, 0);
+        EXPECT_EQ(asked.out, r.out) << "one help, however asked";
     }
 }
