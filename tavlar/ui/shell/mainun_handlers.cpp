@@ -3,7 +3,6 @@
 #include "mainun.h"
 
 #include "aboutun.h"
-#include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/device_choice.h"
 #include "ui/acquisition/download_page.h"
 #include "ui/acquisition/tuning_page.h"
@@ -93,9 +92,7 @@ void Tmainform::archive_refresh() {
 }
 
 void Tmainform::take_downloaded_slot(uint8_t slot) {
-    // The document owns the held image from here on; the acquisition state must
-    // not release it again at the next download.
-    acquisition().archive_slot = no_archive_slot;
+    // The session handed the image over: the document owns it from here on.
     doc_.set_report_folder(shell().archive_folder.toStdString());
     show_refreshed(doc_.take_downloaded_slot(slot));
 }

@@ -44,7 +44,7 @@ namespace tavlar {
 
 void reset_run_state() {
     shell() = shell_state{};
-    acquisition() = acquisition_state{};
+    viewer_session().set_target({});
     set_langid(lang_russian);
 }
 
@@ -204,10 +204,9 @@ bool tavlar_application::start() {
 // An auto-load run creates only the auto-load window: no single-instance check,
 // no other window, no setting but the language.
 bool tavlar_application::start_autoload() {
-    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(acquisition());
+    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(viewer_session());
     if (!autoload_target_)
         return false;
-    acquisition().autoload_mode = true;
     if (const auto s = read_viewer_settings(); s && s->langid)
         set_langid(*s->langid == 1 ? lang_english : lang_russian);
     shell().startup_in_progress = false;
@@ -221,7 +220,7 @@ bool tavlar_application::start_autoload() {
 // error (the job's log) and the run's exit status.
 bool tavlar_application::merge_autoload_into_history() {
     try {
-        history::import_saved_archive(acquisition().archive_slot, fastload_->file());
+        history::import_saved_archive(autoload_target_->saved_image(), fastload_->file());
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlar: the archive %s was saved but not merged into the history: %s\n",

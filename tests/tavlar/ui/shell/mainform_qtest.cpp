@@ -51,7 +51,7 @@ class MainformTest : public QObject {
             QCOMPARE(box.key()->read_string("comport"), "COM2");
             QCOMPARE(main->speed_combo->currentText(), QStringLiteral("9600"));
             QCOMPARE(main->port_combo->currentText(), QStringLiteral("COM1"));
-            QCOMPARE(acquisition().port_index, uint8_t(0));
+            QCOMPARE(viewer_session().target().port_index, uint8_t(0));
             QVERIFY(main->close());
         }
         // The port of port_index goes back at close, with the modem values unchanged.
@@ -75,9 +75,9 @@ class MainformTest : public QObject {
             tavlar_application program(box.options());
             QVERIFY(program.start());
             Tmainform* main = app_windows().mainform;
-            QCOMPARE(acquisition().speed_index, uint8_t(7));
-            QCOMPARE(speed_code(acquisition().speed_index), 2);
-            QCOMPARE(acquisition().port_index, uint8_t(3));
+            QCOMPARE(viewer_session().target().speed_index, uint8_t(7));
+            QCOMPARE(acquire::speed_key(viewer_session().target().speed_index), 2);
+            QCOMPARE(viewer_session().target().port_index, uint8_t(3));
             QCOMPARE(shell().archive_folder, box.home() + QStringLiteral("/arc/"));
             QCOMPARE(main->Openarc1_dlg->directory().absolutePath(), box.home() + QStringLiteral("/arc"));
             QCOMPARE(shell().save_file_type, 2);
@@ -370,8 +370,8 @@ class MainformTest : public QObject {
             else
                 main->speed_comboChange();
             QCOMPARE(c.list->currentText(), QString::fromLatin1(c.shown));
-            QCOMPARE(acquisition().port_index, c.port);
-            QCOMPARE(acquisition().speed_index, c.speed);
+            QCOMPARE(viewer_session().target().port_index, c.port);
+            QCOMPARE(viewer_session().target().speed_index, c.speed);
         }
     }
 

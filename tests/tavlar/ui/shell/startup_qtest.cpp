@@ -129,7 +129,7 @@ class StartupTest : public QObject {
         box.install();
         tavlar_application program(box.options({QStringLiteral("/al:COM1,9600,0,3,/tmp,1,0,0")}));
         QVERIFY(program.start());
-        QVERIFY(!acquisition().autoload_mode);
+        QVERIFY(!program.fastload_form());
         QVERIFY(app_windows().mainform->isVisible());
     }
 
