@@ -26,20 +26,10 @@ struct import_source {
     std::string digest;      // image_digest of the image blocks
     std::string origin;      // file path, or the port of a download
     std::string imported_at; // UTC, "YYYY-MM-DDTHH:MM:SSZ"; now when empty
+    // Return the rows the merge added (readings and events), for callers that
+    // pass them on (publishing); off by default, as most callers only count.
+    bool report_added = false;
 };
-
-// What an import changed.
-struct import_result {
-    bool already_imported = false; // the same image was imported before: nothing changed
-    std::int64_t download_id = 0;
-    std::int32_t serial = -1;
-    std::int64_t readings_new = 0, readings_duplicate = 0, conflicts = 0;
-    std::int64_t events_new = 0;
-};
-
-// Steps of an import, for progress (and for tests that stop an import midway).
-enum class import_step { started, readings_staged, readings_merged, events_merged, committing };
-using import_progress = std::function<void(import_step)>;
 
 // A stored reading.
 struct stored_reading {
@@ -56,6 +46,28 @@ struct stored_event {
     std::int64_t at = 0, new_at = 0;
     std::uint8_t kind = 0;
 };
+
+// A reading the merge added, with its kind.
+struct added_reading {
+    archive_kind kind = archive_kind::hour;
+    stored_reading reading;
+};
+
+// What an import changed.
+struct import_result {
+    bool already_imported = false; // the same image was imported before: nothing changed
+    std::int64_t download_id = 0;
+    std::int32_t serial = -1;
+    std::int64_t readings_new = 0, readings_duplicate = 0, conflicts = 0;
+    std::int64_t events_new = 0;
+    // With import_source::report_added: exactly the rows this import stored.
+    std::vector<added_reading> added_readings;
+    std::vector<stored_event> added_events;
+};
+
+// Steps of an import, for progress (and for tests that stop an import midway).
+enum class import_step { started, readings_staged, readings_merged, events_merged, committing };
+using import_progress = std::function<void(import_step)>;
 
 // A reading that came later and differs from the stored one.
 struct stored_conflict {
