@@ -214,8 +214,8 @@ stored_event event_of(const sql_row& r) {
 
 } // namespace
 
-std::string utc_now_text() {
-    const std::time_t t = std::time(nullptr);
+std::string utc_now_text(std::int64_t seconds_ago) {
+    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(seconds_ago);
     std::tm utc{};
     gmtime_r(&t, &utc);
     char buf[32];
@@ -459,6 +459,13 @@ std::vector<stored_conflict> history_store::conflicts(std::int32_t serial) {
         c.offered = reading_of(r, 8);
         out.push_back(std::move(c));
     }
+    return out;
+}
+
+std::vector<std::pair<std::int32_t, std::string>> history_store::last_imports() {
+    std::vector<std::pair<std::int32_t, std::string>> out;
+    for (const sql_row& r : db_->query("SELECT serial, MAX(imported_at) FROM downloads GROUP BY serial ORDER BY serial"))
+        out.emplace_back(static_cast<std::int32_t>(as_int(r[0])), as_text(r[1]));
     return out;
 }
 

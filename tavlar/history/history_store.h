@@ -120,6 +120,8 @@ public:
     std::vector<stored_event> events(std::int32_t serial, std::int64_t to);
     std::vector<stored_conflict> conflicts(std::int32_t serial);
     std::optional<download_info> latest_download(std::int32_t serial);
+    // When each meter's latest download was imported (UTC "YYYY-MM-DDTHH:MM:SSZ"), by serial.
+    std::vector<std::pair<std::int32_t, std::string>> last_imports();
 
 private:
     void create_schema();
@@ -129,7 +131,7 @@ private:
     std::unique_ptr<history_db> db_;
 };
 
-// The UTC time now as "YYYY-MM-DDTHH:MM:SSZ".
-std::string utc_now_text();
+// The UTC time now as "YYYY-MM-DDTHH:MM:SSZ"; `seconds_ago` earlier when given.
+std::string utc_now_text(std::int64_t seconds_ago = 0);
 
 } // namespace tavlar::history
