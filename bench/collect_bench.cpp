@@ -1,8 +1,8 @@
 // Collect of 10 meters of the largest image (4160 frames each) on one RS-485
 // line paced by the simulator at 57600 bit/s: the whole run against the sum
 // of the meters' line-time bounds, 10 x 4160 x (8 + 42) x 10 / 57600 s; the
-// collector's own time per meter (merge into a new SQLite store, and publish
-// every added reading to a local mosquitto when it is installed); the
+// collector's own time per meter (decode, merge into a new SQLite store, and
+// publish every added reading to a local mosquitto when it is installed); the
 // resident memory after each meter. "--meters N" reads fewer meters,
 // "--unpaced" leaves the line unpaced (own time and memory only).
 #include "bench_clock.h"
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     const double finish_seconds = bench::ms_since(finish_start) / 1000.0;
 
     const double bound = meters * 4160.0 * (8 + 42) * 10 / 57600;
-    double own_sum = 0, own_max = 0;
+    double own_sum = 0, own_max = 0, line_sum = 0;
     std::int64_t readings = 0;
     std::printf("meter  frames  new readings  line s  own s  RSS MiB\n");
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(m.readings_new), m.line_seconds, m.own_seconds, rss[i],
                     m.ok ? "" : ("  FAILED: " + m.error).c_str());
         own_sum += m.own_seconds;
+        line_sum += m.line_seconds;
         own_max = std::max(own_max, m.own_seconds);
         readings += m.readings_new;
         if (!m.ok) return 1;
@@ -97,8 +98,11 @@ int main(int argc, char** argv) {
                     (total / bound - 1) * 100);
     else
         std::printf("total %.2f s unpaced\n", total);
-    std::printf("own time per meter (merge%s): mean %.3f s, max %.3f s\n", publisher ? ", publish" : "",
-                own_sum / meters, own_max);
+    std::printf("own time per meter (decode, merge%s; the merge runs while the next meter is read): mean %.3f s, "
+                "max %.3f s\n",
+                publisher ? ", publish" : "", own_sum / meters, own_max);
+    std::printf("the run beyond the meters' own line times: %.2f s (%.2f%%)\n", total - line_sum,
+                (total / line_sum - 1) * 100);
     if (publisher)
         std::printf("published %lld messages (%lld readings), all acknowledged %.2f s after the last meter%s\n",
                     static_cast<long long>(publisher->published()), static_cast<long long>(readings), finish_seconds,

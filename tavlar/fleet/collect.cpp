@@ -9,6 +9,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -58,6 +61,65 @@ meter_read read_with_attempts(const collect_plan& plan, const meter_reader& read
     }
 }
 
+// One meter between its read and the end of its merge.
+struct merge_work {
+    meter_outcome out;
+    std::optional<loaded_archive> archive; // decoded image, when one arrived
+    std::string digest;
+};
+
+// On the reading thread: what needs the library's slot.
+void decode(const collect_plan& plan, const held_image& image, merge_work& work) {
+    meter_outcome& out = work.out;
+    out.read = true;
+    out.frames = image.blocks();
+    work.archive = load_archive(image.slot());
+    if (work.archive->serial > 0) out.serial = work.archive->serial;
+    work.digest = history::sha256_hex(image.bytes());
+    if (plan.keep_folder && work.archive->serial > 0) {
+        // The file is only a copy; a file that cannot be kept fails the meter
+        // (after the merge) so that the run's status shows it.
+        try {
+            const std::string path =
+                kept_file_name(*plan.keep_folder, out.serial, plan.local_time ? plan.local_time() : local_now());
+            keep_file(image, path);
+            out.kept_file = path;
+        } catch (const std::exception& e) {
+            out.error = "merged, but the archive file was not kept: " + std::string(e.what());
+        }
+    }
+}
+
+// On the merging thread: the store and the caller's `done`.
+void merge(merge_work& work, history::history_store& store, const meter_done& done) {
+    meter_outcome& out = work.out;
+    const auto start = clock_type::now();
+    if (!work.archive) {
+        if (done) done(out, nullptr);
+        out.own_seconds += seconds_since(start);
+        return;
+    }
+    try {
+        history::import_source source;
+        source.archive = &*work.archive;
+        source.digest = work.digest;
+        source.origin = "collect, address " + std::to_string(out.address);
+        source.report_added = true;
+        const history::import_result result = store.import_archive(source);
+        out.readings_new = result.readings_new;
+        out.conflicts = result.conflicts;
+        out.events_new = result.events_new;
+        out.ok = out.error.empty();
+        const merged_meter info{&result, &*work.archive, store.description(out.serial)};
+        if (done) done(out, &info);
+    } catch (const std::exception& e) {
+        out.ok = false;
+        out.error = "read, but not merged into the history: " + std::string(e.what());
+        if (done) done(out, nullptr);
+    }
+    out.own_seconds += seconds_since(start);
+}
+
 } // namespace
 
 std::string kept_file_name(const std::string& folder, std::int32_t serial, const std::tm& local) {
@@ -68,8 +130,21 @@ std::vector<meter_outcome> collect(const collect_plan& plan, const meter_reader&
                                    history::history_store& store, const meter_done& done) {
     std::vector<meter_outcome> outcomes;
     outcomes.reserve(plan.meters.size());
+    // The merge (and `done`) of one meter runs while the next meter is read,
+    // so the line never waits for the store or the broker. Merges run one at
+    // a time and in order; everything that calls the library (reading,
+    // decoding, keeping the file) stays on this thread.
+    std::shared_ptr<merge_work> merging;
+    std::future<void> merged;
+    auto settle = [&] {
+        if (!merging) return;
+        merged.get();
+        outcomes.push_back(std::move(merging->out));
+        merging.reset();
+    };
     for (const fleet_meter& m : plan.meters) {
-        meter_outcome out;
+        auto work = std::make_shared<merge_work>();
+        meter_outcome& out = work->out;
         out.address = m.address;
         out.serial = m.serial.value_or(-1);
         const auto line_start = clock_type::now();
@@ -77,54 +152,23 @@ std::vector<meter_outcome> collect(const collect_plan& plan, const meter_reader&
         out.line_seconds = seconds_since(line_start);
         out.read_at = history::utc_now_text();
         const auto own_start = clock_type::now();
-        if (!got.image) {
-            out.error = got.error;
-            if (done) done(out, nullptr);
-            out.own_seconds = seconds_since(own_start);
-            outcomes.push_back(std::move(out));
-            continue;
-        }
-        out.read = true;
-        const held_image& image = *got.image;
-        out.frames = image.blocks();
-        try {
-            const loaded_archive archive = load_archive(image.slot());
-            if (archive.serial > 0) out.serial = archive.serial;
-            const std::vector<std::uint8_t> bytes = image.bytes();
-            history::import_source source;
-            source.archive = &archive;
-            source.digest = history::sha256_hex(bytes);
-            source.origin = "collect, address " + std::to_string(m.address);
-            source.report_added = true;
-            const history::import_result merged = store.import_archive(source);
-            out.readings_new = merged.readings_new;
-            out.conflicts = merged.conflicts;
-            out.events_new = merged.events_new;
-            out.ok = true;
-            if (plan.keep_folder) {
-                // The history holds the readings already; a file that cannot be
-                // kept still fails the meter so the run's status shows it.
-                try {
-                    const std::string path =
-                        kept_file_name(*plan.keep_folder, out.serial, plan.local_time ? plan.local_time() : local_now());
-                    keep_file(image, path);
-                    out.kept_file = path;
-                } catch (const std::exception& e) {
-                    out.ok = false;
-                    out.error = "merged, but the archive file was not kept: " + std::string(e.what());
-                }
+        if (got.image) {
+            try {
+                decode(plan, *got.image, *work);
+            } catch (const std::exception& e) {
+                work->archive.reset();
+                out.error = "read, but the image could not be decoded: " + std::string(e.what());
             }
-            const merged_meter info{&merged, &archive, store.description(out.serial)};
-            out.own_seconds = seconds_since(own_start);
-            if (done) done(out, &info);
-        } catch (const std::exception& e) {
-            out.ok = false;
-            out.error = "read, but not merged into the history: " + std::string(e.what());
-            if (done) done(out, nullptr);
+        } else {
+            out.error = got.error;
         }
+        got.image.reset(); // the slot is free before the next read
         out.own_seconds = seconds_since(own_start);
-        outcomes.push_back(std::move(out));
+        settle();
+        merging = work;
+        merged = std::async(std::launch::async, [work, &store, &done] { merge(*work, store, done); });
     }
+    settle();
     return outcomes;
 }
 

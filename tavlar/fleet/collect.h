@@ -43,7 +43,7 @@ struct meter_outcome {
     std::int64_t readings_new = 0, conflicts = 0, events_new = 0;
     std::string read_at;          // UTC "YYYY-MM-DDTHH:MM:SSZ" of the end of the read
     double line_seconds = 0;      // time on the line, every attempt included
-    double own_seconds = 0;       // merge and keeping the file
+    double own_seconds = 0;       // decoding and keeping the file, then merge and `done`
     std::string kept_file;        // the archive file written, when asked
 };
 
@@ -57,9 +57,11 @@ struct merged_meter {
 
 using meter_done = std::function<void(meter_outcome&, const merged_meter*)>;
 
-// Reads every meter of the plan in order. `done` runs after each meter (its
-// time is added to own_seconds). Store failures for one meter are that meter's
-// failure; the run goes on.
+// Reads every meter of the plan in order. Each meter's merge, and then
+// `done`, run on a thread of their own while the next meter is read: one
+// meter at a time and in the plan's order, never two at once (its time is
+// added to own_seconds). Store failures for one meter are that meter's
+// failure; the run goes on. The store is used by one thread at a time.
 std::vector<meter_outcome> collect(const collect_plan& plan, const meter_reader& reader,
                                    history::history_store& store, const meter_done& done = {});
 

@@ -4,6 +4,8 @@
 #include "downloads.h"
 #include "surelcom.h"
 
+#include <algorithm>
+
 namespace tavlar::fleet {
 
 held_image::~held_image() {

@@ -154,8 +154,8 @@ int run_collect(const std::vector<std::string>& in) {
     install_message_printer(false);
 
     std::FILE* progress = o.json ? stderr : stdout;
-    std::fprintf(progress, "collect: %zu meters on %s at %s bit/s into %s\n", plan.meters.size(), port_name.c_str(),
-                 o.speed.c_str(), store.db().location().c_str());
+    std::fprintf(progress, "collect: %zu meter%s on %s at %s bit/s into %s\n", plan.meters.size(),
+                 plan.meters.size() == 1 ? "" : "s", port_name.c_str(), o.speed.c_str(), store.db().location().c_str());
     std::fflush(progress);
 
     std::unique_ptr<fleet::mqtt_publisher> publisher;
