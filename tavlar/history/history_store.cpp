@@ -440,8 +440,13 @@ std::vector<stored_event> history_store::events(std::int32_t serial, std::int64_
     std::vector<stored_event> out;
     for (const sql_row& r : db_->query("SELECT kind, at, new_at FROM events WHERE serial = $1 AND at <= $2"
                                        " ORDER BY at, download_id, ring_order",
-                                       {std::int64_t(serial), to}))
-        out.push_back(event_of(r));
+                                       {std::int64_t(serial), to})) {
+        stored_event e;
+        e.kind = static_cast<std::uint8_t>(as_int(r[0]));
+        e.at = as_int(r[1]);
+        e.new_at = as_int(r[2]);
+        out.push_back(e);
+    }
     return out;
 }
 

@@ -31,6 +31,25 @@ struct import_source {
     bool report_added = false;
 };
 
+struct added_reading; // defined below
+struct stored_event;
+
+// What an import changed.
+struct import_result {
+    bool already_imported = false; // the same image was imported before: nothing changed
+    std::int64_t download_id = 0;
+    std::int32_t serial = -1;
+    std::int64_t readings_new = 0, readings_duplicate = 0, conflicts = 0;
+    std::int64_t events_new = 0;
+    // With import_source::report_added: exactly the rows this import stored.
+    std::vector<added_reading> added_readings;
+    std::vector<stored_event> added_events;
+};
+
+// Steps of an import, for progress (and for tests that stop an import midway).
+enum class import_step { started, readings_staged, readings_merged, events_merged, committing };
+using import_progress = std::function<void(import_step)>;
+
 // A stored reading.
 struct stored_reading {
     std::int64_t at = 0; // minute instant of the reading (end of its interval)
@@ -52,22 +71,6 @@ struct added_reading {
     archive_kind kind = archive_kind::hour;
     stored_reading reading;
 };
-
-// What an import changed.
-struct import_result {
-    bool already_imported = false; // the same image was imported before: nothing changed
-    std::int64_t download_id = 0;
-    std::int32_t serial = -1;
-    std::int64_t readings_new = 0, readings_duplicate = 0, conflicts = 0;
-    std::int64_t events_new = 0;
-    // With import_source::report_added: exactly the rows this import stored.
-    std::vector<added_reading> added_readings;
-    std::vector<stored_event> added_events;
-};
-
-// Steps of an import, for progress (and for tests that stop an import midway).
-enum class import_step { started, readings_staged, readings_merged, events_merged, committing };
-using import_progress = std::function<void(import_step)>;
 
 // A reading that came later and differs from the stored one.
 struct stored_conflict {
