@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
 
     tavlar::fleet::collect_plan plan;
     for (int a = 1; a <= meters; ++a) plan.meters.push_back({std::uint8_t(a), std::nullopt});
-    tavlar::fleet::line_target target;
+    tavlar::acquire::link_target target;
     target.speed_index = 7;
     std::vector<double> rss;
     const double rss_start = rss_mib();
     const auto start = bench::clock_type::now();
-    const auto outcomes = tavlar::fleet::collect(plan, tavlar::fleet::network_reader(target), store,
+    const auto outcomes = tavlar::fleet::collect(plan, tavlar::fleet::network_reader(target, tavlar::language::english), store,
                                                  [&](tavlar::fleet::meter_outcome& m, const tavlar::fleet::merged_meter* merged) {
                                                      if (publisher) publisher->publish_meter(m, merged);
                                                      rss.push_back(rss_mib());

@@ -1,7 +1,6 @@
 #include "meter_reader.h"
 
-#include "acquisition_state.h"
-#include "downloads.h"
+#include "acquisition_session.h"
 #include "surelcom.h"
 
 #include <algorithm>
@@ -36,26 +35,20 @@ std::vector<std::uint8_t> held_image::bytes() const {
     return out;
 }
 
-meter_reader network_reader(line_target target) {
-    return [target](std::uint8_t address) {
-        acquire::acquisition_state state;
-        state.port_index = target.port_index;
-        state.speed_index = target.speed_index;
-        const auto job = acquire::make_network_download(state, address);
+meter_reader network_reader(acquire::link_target line, language lang) {
+    return [line, lang](std::uint8_t address) {
+        acquire::acquisition_session session;
+        acquire::link_target target = line;
+        target.net_address = address;
+        session.set_target(target);
         meter_read out;
-        job->start();
-        const acquire::job_report report = job->wait();
-        if (report.phase == acquire::job_phase::succeeded && state.archive_slot != acquire::no_archive_slot) {
-            out.image.emplace(state.archive_slot);
+        if (session.start_network_download()) session.wait();
+        if (const auto slot = session.take_image()) {
+            out.image.emplace(*slot);
             return out;
         }
-        acquire::release_archive(state);
-        const builtin_texts texts(target.lang);
-        std::string text = report.message ? report.message->first_box(texts) : texts.text(text_id::acq_exchange_error);
-        if (target.port_diagnosis) {
-            if (std::string port = target.port_diagnosis(); !port.empty()) text = port + "; " + text;
-        }
-        out.error = text;
+        const builtin_texts texts(lang);
+        out.error = session.error() ? session.error()->text(texts, lang) : texts.text(text_id::acq_exchange_error);
         return out;
     };
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core_texts.h"
+#include "link_target.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,18 +43,9 @@ struct meter_read {
 
 using meter_reader = std::function<meter_read(std::uint8_t address)>;
 
-// The port of a line and how a failed read is explained.
-struct line_target {
-    std::uint8_t port_index = 0;  // 0..5 for COM1..COM6
-    std::uint8_t speed_index = 0; // of the speed table
-    language lang = language::english;
-    // The port's own diagnosis after a failure ("" when the port opened); the
-    // reader puts it before the exchange's message.
-    std::function<std::string()> port_diagnosis;
-};
-
-// Reads through the network download job of the acquisition (one frame per
-// Modbus request on one open port).
-meter_reader network_reader(line_target target);
+// Reads through the acquisition session's network download (one frame per
+// Modbus request on one open port); a failure is the session's own text, with
+// the port's diagnosis when the port did not open.
+meter_reader network_reader(acquire::link_target line, language lang);
 
 } // namespace tavlar::fleet

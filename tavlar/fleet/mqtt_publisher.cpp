@@ -223,7 +223,7 @@ void mqtt_publisher::publish_meter(const meter_outcome& outcome, const merged_me
             publish(topic, discovery_json(target_.prefix, outcome.serial, *m).dump(), true);
         }
         for (const history::added_reading& r : m->merged->added_readings)
-            publish(base + "/" + history::kind_name(r.kind), reading_json(r.reading).dump(), false);
+            publish(base + "/" + history::kind_name(r.kind), history::reading_json(r.reading).dump(), false);
         for (const history::stored_event& e : m->merged->added_events)
             publish(base + "/events", event_json(e).dump(), false);
     }

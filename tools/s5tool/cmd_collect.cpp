@@ -8,7 +8,7 @@
 #include "history_settings.h"
 #include "mqtt_publisher.h"
 #include "pribdb.h"
-#include "port_problem.h"
+#include "meter_cli.h"
 #include "speed_table.h"
 #include "subcommand.h"
 #include "surelcom.h"
@@ -28,8 +28,8 @@ namespace {
 using namespace tavlar;
 
 struct collect_options {
-    std::string port = "COM1", device, speed = "57600", addresses, db, mqtt, keep, lang = "en";
-    double timeout = 2.0;
+    link_cli link;
+    std::string addresses, db, mqtt, keep;
     int attempts = 1;
     bool directory = false, ha_discovery = false, json = false;
 };
@@ -40,30 +40,18 @@ std::unique_ptr<CLI::App> make_parser(collect_options& o) {
     auto app = std::make_unique<CLI::App>("", "s5tool collect");
     app->set_help_flag();
     app->option_defaults()->always_capture_default();
-    app->add_option("--port", o.port, "serial port COM1..COM6")
-        ->check(CLI::IsMember({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "1", "2", "3", "4", "5", "6"}));
-    app->add_option("--device", o.device, "use this device for the port (instead of COMn= in surelcom.ini)");
-    app->add_option("--speed", o.speed, "link speed, bit/s")->check([](const std::string& s) {
-        return acquire::speed_index_of(s) ? std::string() : "takes " + std::string(acquire::speed_list_text());
-    });
+    add_link_options(*app, o.link, "57600");
     auto* addresses = app->add_option("--addresses", o.addresses, "network addresses 1..99, comma-separated");
     auto* directory = app->add_flag("--directory", o.directory,
                                     "the meters of the device directory that have an RS-485 address and no modem");
     addresses->excludes(directory);
     app->add_option("--attempts", o.attempts, "reads of a meter before it counts as failed")->check(CLI::Range(1, 99));
-    app->add_option("--timeout", o.timeout, "time-out factor in seconds")->check([](const std::string& s) {
-        // CLI11 has converted it already when this runs; refuse NaN, infinity and <= 0.
-        double v = 0;
-        return CLI::detail::lexical_cast(s, v) && std::isfinite(v) && v > 0 && v <= 60 ? std::string()
-                                                                                      : "takes seconds above 0, at most 60";
-    });
     app->add_option("--db", o.db, "history store: an SQLite file or a postgresql:// URI (default: the settings')");
     auto* mqtt = app->add_option("--mqtt", o.mqtt, "publish what is new to mqtt://HOST[:PORT]/PREFIX");
     app->add_flag("--ha-discovery", o.ha_discovery, "also a retained discovery message per meter for dashboards")
         ->needs(mqtt);
     app->add_option("--keep-files", o.keep, "keep each archive as FOLDER/<serial>/DD_MM_YY__H.ss5");
     app->add_flag("--json", o.json, "print the run as one JSON document (progress goes to standard error)");
-    app->add_option("--lang", o.lang, "language of the meters' messages")->check(CLI::IsMember({"en", "ru"}));
     app->footer(
         "One meter after another on one line through the network download; each archive is merged into the\n"
         "history as it arrives and a meter that fails does not stop the others. Commutator paths and the\n"
@@ -142,20 +130,18 @@ int run_collect(const std::vector<std::string>& in) {
     plan.attempts = o.attempts;
     if (!o.keep.empty()) plan.keep_folder = o.keep;
 
-    const std::string port_name = "COM" + std::string(1, o.port.back());
-    const auto port_index = std::uint8_t(o.port.back() - '1');
-    const std::uint8_t speed_index = *acquire::speed_index_of(o.speed);
+    const std::string port_name = acquire::port_name(o.link.target.port_index);
+    const std::uint8_t speed_index = o.link.target.speed_index;
     // The store first: a store that cannot be opened stops the run before the line is used.
     history::history_store store(history::history_location(o.db.empty() ? std::nullopt : std::optional(o.db)));
 
-    s5_timeout(float(o.timeout));
-    if (!o.device.empty()) s5_map_port_device(port_index, o.device.c_str());
-    s5_change_language(o.lang == "ru" ? 0 : 1);
+    o.link.apply();
     install_message_printer(false);
 
     std::FILE* progress = o.json ? stderr : stdout;
     std::fprintf(progress, "collect: %zu meter%s on %s at %s bit/s into %s\n", plan.meters.size(),
-                 plan.meters.size() == 1 ? "" : "s", port_name.c_str(), o.speed.c_str(), store.db().location().c_str());
+                 plan.meters.size() == 1 ? "" : "s", port_name.c_str(),
+                 std::to_string(acquire::speed_bits(speed_index)).c_str(), store.db().location().c_str());
     std::fflush(progress);
 
     std::unique_ptr<fleet::mqtt_publisher> publisher;
@@ -171,12 +157,7 @@ int run_collect(const std::vector<std::string>& in) {
         report_broker();
     }
 
-    fleet::line_target line;
-    line.port_index = port_index;
-    line.speed_index = speed_index;
-    line.lang = o.lang == "ru" ? language::russian : language::english;
-    line.port_diagnosis = [port_name] { return port_problem(port_name); };
-    const auto outcomes = fleet::collect(plan, fleet::network_reader(line), store,
+    const auto outcomes = fleet::collect(plan, fleet::network_reader(o.link.target, o.link.language()), store,
                                          [&](fleet::meter_outcome& m, const fleet::merged_meter* merged) {
                                              if (publisher) publisher->publish_meter(m, merged);
                                              std::fprintf(progress, "%s\n", meter_line(m).c_str());
@@ -189,7 +170,7 @@ int run_collect(const std::vector<std::string>& in) {
     }
     const bool all_ok = std::all_of(outcomes.begin(), outcomes.end(), [](const auto& m) { return m.ok; });
     if (o.json) {
-        collect_report run{port_name, o.device, store.db().location(), acquire::speed_bits(speed_index),
+        collect_report run{port_name, o.link.target.device, store.db().location(), acquire::speed_bits(speed_index),
                            broker ? std::optional(o.mqtt) : std::nullopt, mqtt_error,
                            publisher ? publisher->published() : 0};
         std::printf("%s\n", collect_json(run, outcomes).dump(2).c_str());

@@ -34,10 +34,10 @@ struct temp_dir {
 };
 
 std::vector<meter_outcome> run(history::history_store& store, mqtt_publisher& publisher, const collect_plan& plan) {
-    line_target line;
+    acquire::link_target line;
     line.port_index = 0;
     line.speed_index = 7; // 57600 bit/s
-    auto outcomes = collect(plan, network_reader(line), store, [&](meter_outcome& m, const merged_meter* merged) {
+    auto outcomes = collect(plan, network_reader(line, language::english), store, [&](meter_outcome& m, const merged_meter* merged) {
         publisher.publish_meter(m, merged);
     });
     return outcomes;
@@ -102,7 +102,7 @@ TEST_F(FleetCollect, SilentMeterFailsAloneAndPublishedReadingsEqualTheStore) {
             const std::string topic = "site/line1/" + std::to_string(serial) + "/" + history::kind_name(kind);
             std::vector<nlohmann::json> expected;
             for (const auto& r : store.readings(serial, kind, 0, INT64_MAX / 2))
-                expected.push_back(nlohmann::json::parse(reading_json(r).dump()));
+                expected.push_back(nlohmann::json::parse(history::reading_json(r).dump()));
             EXPECT_EQ(live[topic], expected) << topic;
             published += std::int64_t(live[topic].size());
             if (!expected.empty()) {
