@@ -62,6 +62,8 @@ const tcom_pribor_envir& meter_environment() {
 // `finished` at an end happen under the same lock as the release, so whoever
 // sees finished 1 and then takes the line finds it free.
 std::mutex g_line_mutex;
+// Guards the slot kinds while a start looks for a free slot.
+std::mutex g_slot_mutex;
 uint64_t g_line_holder = 0;
 uint64_t g_line_generation = 0;
 
@@ -186,15 +188,20 @@ int32_t start_prologue(uint8_t device_type, slot_kind kind, const start_rules& r
     }
     auto& slots = table().slots;
     uint8_t index = 0;
-    while (index < kSlotCount && slots[index].kind != slot_kind::free)
-        ++index;
+    {
+        // A slot released on another thread meanwhile is either seen free or not yet.
+        std::lock_guard lock(g_slot_mutex);
+        while (index < kSlotCount && slots[index].kind != slot_kind::free)
+            ++index;
+        if (index < kSlotCount)
+            slots[index].kind = kind;
+    }
     if (index == kSlotCount) {
         line = line_claim();
         return S5_START_NO_SLOT;
     }
     result_slot& s = slots[index];
     s.running_worker.reset(); // a released slot has none; this only joins a stray thread
-    s.kind = kind;
     s.device_type = device_type;
     s.environment = env;
     s.data.clear();
@@ -287,9 +294,10 @@ void free_slot(uint8_t index) {
     if (!s)
         return;
     s->running_worker.reset(); // stops and joins a worker that still runs
-    s->kind = slot_kind::free;
     std::vector<uint8_t>().swap(s->data);
     s->environment = nullptr;
+    std::lock_guard lock(g_slot_mutex);
+    s->kind = slot_kind::free; // last: from here on a start may take it
 }
 
 } // namespace surel::session
