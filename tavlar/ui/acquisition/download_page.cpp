@@ -92,9 +92,12 @@ void download_page::askbuttonClick() {
         current_descriptors().arc_present = false;
         job_ = acquire::make_direct_download(state);
     }
+    // The held image is given up before the download takes a slot of its own.
+    emit download_started();
     if (!job_->start()) {
         if (!state.autoload_mode)
             show_job_message(job_->poll());
+        emit download_failed();
         job_.reset();
         return;
     }
@@ -112,9 +115,12 @@ void download_page::poll_job() {
     poll_timer_->stop();
     job_.reset();
     timer_tick();
-    if (r.phase == acquire::job_phase::succeeded)
+    if (r.phase == acquire::job_phase::succeeded) {
         emit archive_downloaded(acquisition().archive_slot);
-    else if (!acquisition().autoload_mode)
+        return;
+    }
+    emit download_failed();
+    if (!acquisition().autoload_mode)
         show_job_message(r);
 }
 

@@ -72,8 +72,12 @@ class download_page : public QObject {
     std::vector<uint8_t> carrier_types;
 
   signals:
+    // A download started: whatever archive was held is given up.
+    void download_started();
     // A download ended with a complete new image in the slot.
     void archive_downloaded(uint8_t slot);
+    // A download ended without an image (failed or broken off).
+    void download_failed();
 
   private:
     void poll_job();
