@@ -30,21 +30,8 @@ using namespace tavlar;
 
 namespace {
 
-struct window {
-    test::sandbox box;
-    std::unique_ptr<tavlar_application> program;
-    Tmainform* main = nullptr;
-    Tparam_form* params = nullptr;
-
-    window() {
-        box.install();
-        program = std::make_unique<tavlar_application>(box.options());
-        if (!program->start())
-            throw std::runtime_error("the program did not start");
-        main = app_windows().mainform;
-        params = app_windows().param_form;
-    }
-    archive_document& doc() { return program->document(); }
+struct window : test::program_window {
+    Tparam_form* params = app_windows().param_form;
     QString status() const { return main->statusBar()->currentMessage(); }
 };
 
@@ -184,11 +171,7 @@ class ArchiveOutcomesTest : public QObject {
         expect_archive_shown(w);
         QVERIFY(!w.doc().archive_saved());
 
-        const QString text = w.box.home() + QStringLiteral("/text.ss5");
-        QFile f(text);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not an archive\n");
-        f.close();
+        const QString text = test::not_an_archive(w.box.home() + QStringLiteral("/text.ss5"));
         // The library says why; the Report page on view then turns back.
         test::modal_script boxes;
         boxes.press(QMessageBox::Ok).press(QMessageBox::Ok);

@@ -140,25 +140,11 @@ class url_catcher : public QObject {
 class ViewerTest : public QObject {
     Q_OBJECT
   private:
-    struct session {
-        test::sandbox box;
-        std::unique_ptr<tavlar_application> program;
-        Tmainform* main = nullptr;
-        Tparam_form* params = nullptr;
-        Tnestarc_form* abnormal = nullptr;
-        QString file;
+    struct session : test::program_window {
+        Tparam_form* params = app_windows().param_form;
+        Tnestarc_form* abnormal = app_windows().nestarc_form;
+        QString file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
 
-        session() {
-            box.install();
-            program = std::make_unique<tavlar_application>(box.options());
-            if (!program->start())
-                throw std::runtime_error("the program did not start");
-            main = app_windows().mainform;
-            params = app_windows().param_form;
-            abnormal = app_windows().nestarc_form;
-            file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
-        }
-        archive_document& doc() { return program->document(); }
         // s5tool's report of the open file with the viewer's date format.
         QString tool(QStringList args) {
             args.prepend(file);
@@ -473,11 +459,7 @@ class ViewerTest : public QObject {
 
         // A text file named .ss5: the library's box; the old archive is gone
         // with it, so the Report page turns back.
-        const QString text = s.box.home() + QStringLiteral("/text.ss5");
-        QFile f(text);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not an archive\n");
-        f.close();
+        const QString text = test::not_an_archive(s.box.home() + QStringLiteral("/text.ss5"));
         test::modal_script refused;
         refused.press(QMessageBox::Ok).press(QMessageBox::Ok);
         s.main->open_archive_file(text);
