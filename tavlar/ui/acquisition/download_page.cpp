@@ -94,6 +94,7 @@ void download_page::askbuttonClick() {
             type = carrier_types[size_t(row)];
         t.carrier_entry = row >= 0 ? uint8_t(row) : uint8_t(255);
         session.set_target(t);
+        emit download_started();
         started = session.start_carrier_download(type);
     } else if (network_target()) {
         const auto address = confirm_net_target(qtext(text_load_archive));
@@ -102,17 +103,18 @@ void download_page::askbuttonClick() {
         t.network = true;
         t.net_address = *address;
         session.set_target(t);
+        emit download_started();
         started = session.start_network_download();
     } else {
         session.set_target(t);
+        emit download_started();
         started = session.start_direct_download();
     }
     if (!started) {
+        emit download_failed();
         show_session_error(session);
         return;
     }
-    // Every start frees the held archive: the document is told at once.
-    emit download_started();
     poll_timer_->start();
     timer_tick();
 }
@@ -127,12 +129,14 @@ void download_page::poll_job() {
         return;
     poll_timer_->stop();
     timer_tick();
-    if (r.phase != acquire::job_phase::succeeded) {
-        show_session_error(session);
-        return;
+    if (r.phase == acquire::job_phase::succeeded) {
+        if (const auto slot = session.take_image()) {
+            emit archive_downloaded(*slot);
+            return;
+        }
     }
-    if (const auto slot = session.take_image())
-        emit archive_downloaded(*slot);
+    emit download_failed();
+    show_session_error(session);
 }
 
 void download_page::break_buttonClick() {

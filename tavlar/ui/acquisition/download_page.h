@@ -77,6 +77,8 @@ class download_page : public QObject {
     void download_started();
     // A download ended with a complete new image; the receiver owns the slot.
     void archive_downloaded(uint8_t slot);
+    // A download ended without an image (failed or broken off).
+    void download_failed();
 
   private:
     void poll_job();

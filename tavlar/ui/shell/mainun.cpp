@@ -110,6 +110,8 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
                              rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
                             *loadp, app_windows().stirform, this);
     connect(loadp, &download_page::archive_downloaded, this, &Tmainform::take_downloaded_slot);
+    connect(loadp, &download_page::download_started, this, &Tmainform::acquisition_started);
+    connect(loadp, &download_page::download_failed, this, &Tmainform::acquisition_failed);
     build_menus();
     build_dialogs();
 
@@ -149,6 +151,10 @@ void Tmainform::create_pages() {
             const QSignalBlocker quiet(arcsell_combo);
             arcsell_combo->setCurrentIndex(int(doc_.kind()));
         }
+        if (change == document_change::file)
+            update_caption();
+        if (change == document_change::archive && !doc_.arc_present())
+            graph_panel->clear_archive();
         if (change == document_change::views || change == document_change::archive ||
             change == document_change::file)
             update_status_line();
@@ -487,7 +493,6 @@ void Tmainform::FormCreate() {
     load_window_settings(*this);
     load_recent_files();
     radio_connecttypeClick();
-    shell().current_file_name.clear();
     update_caption();
     create_pages();
     Timer1->start();

@@ -140,9 +140,11 @@ class MainformTest : public QObject {
         const QString middle = main->caption_for(QStringLiteral("/home/user/archives/1234/05_03_08.ss5"), 700);
         QVERIFY2(middle.startsWith(base + QStringLiteral(":   ...")), qPrintable(middle));
         QVERIFY(middle.endsWith(QStringLiteral("05_03_08.ss5")));
-        shell().current_file_name = QStringLiteral("/arc/X.ss5");
-        main->update_caption();
-        QCOMPARE(main->windowTitle(), base + QStringLiteral(":   /arc/x.ss5"));
+        // The caption names the document's file.
+        const QString file = test::generated_archive(box.home() + QStringLiteral("/X.ss5"), 1);
+        main->open_archive_file(file);
+        QCOMPARE(main->windowTitle(), main->caption_for(file, main->width()));
+        QVERIFY(main->windowTitle().endsWith(QStringLiteral("/x.ss5")));
     }
 
     void closing_asks_until_saved_or_refused() {
@@ -151,8 +153,9 @@ class MainformTest : public QObject {
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
-        main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1));
-        program.document().mark_unsaved();
+        s5sim::gen_options o;
+        o.memory_code = 1;
+        main->take_downloaded_slot(surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1));
 
         test::modal_script cancel;
         cancel.press(QMessageBox::Cancel);

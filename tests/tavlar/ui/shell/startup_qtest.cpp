@@ -111,7 +111,7 @@ class StartupTest : public QObject {
             // Opening files comes with the archive-file feature; until then the user is told so.
             QCOMPARE(script.seen().size(), size_t(1));
             QVERIFY(script.seen().front().text.contains(file));
-            QVERIFY(shell().current_file_name.isEmpty());
+            QCOMPARE(program.document().origin(), archive_origin::none);
         }
 
         for (const QString& ignored : {QStringLiteral("/F:") + file, QStringLiteral("/f") + file,
