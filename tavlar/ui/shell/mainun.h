@@ -318,7 +318,7 @@ class Tmainform : public QMainWindow {
     void views_timer_step();
     // An Excel export ended: the standard report leaves the last kind it
     // exported selected.
-    void excel_export_finished(int last_kind);
+    void excel_export_finished(int last_kind, int last_type);
     archive_document& doc_;
     int observer_ = 0;
     Txls_export* xls_export_ = nullptr;

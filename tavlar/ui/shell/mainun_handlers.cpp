@@ -221,12 +221,13 @@ void Tmainform::attach_excel_export(Tselxls_frm* selection) {
     // counts as unsaved, so closing still offers to save it as an archive file.
     connect(xls_export_, &Txls_export::exporting, this, [this] { doc_.mark_unsaved(); });
     connect(xls_export_, &Txls_export::finished, this,
-            [this](bool, int last_kind) { excel_export_finished(last_kind); });
+            [this](bool, int last_kind, int last_type) { excel_export_finished(last_kind, last_type); });
 }
 
-void Tmainform::excel_export_finished(int last_kind) {
-    if (last_kind >= 0 && last_kind <= int(archive_kind::day))
-        doc_.select_archive_kind(archive_kind(last_kind)); // the list follows through the observer
+void Tmainform::excel_export_finished(int last_kind, int last_type) {
+    // The export coupled each sheet's kind to the report type; the viewer ends where it did.
+    if (last_kind >= 0 && last_kind <= int(archive_kind::day) && last_type >= 0 && last_type <= int(report_type::day))
+        doc_.select_kind_and_type(archive_kind(last_kind), report_type(last_type)); // the lists follow
 }
 
 QString Tmainform::caption_for(const QString& file_name, int window_width) const {
