@@ -46,6 +46,7 @@ class tuning_page;
 class graph_page;
 class parameters_page;
 class report_page;
+class table_view;
 struct viewer_settings;
 class Tselxls_frm;
 class Txls_export;
@@ -219,7 +220,8 @@ class Tmainform : public QMainWindow {
     // Report page.
     QPlainTextEdit* RichEd;
     QPlainTextEdit* riched2;
-    QTableWidget* StringGrid1;
+    table_view* StringGrid1;
+    QPushButton* table_button;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
 

@@ -17,6 +17,7 @@
 #include "ui/common/shell_state.h"
 #include "base/viewer_settings.h"
 #include "ui/viewing/archive_files.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/view_pages.h"
 #include "ui/viewing/graph_page.h"
 
@@ -403,6 +404,7 @@ void Tmainform::apply_layout() {
     const int text_buttons_y = RichEd->y() + RichEd->height() + m.text_gap;
     savtxt_button->move(sw / 6, text_buttons_y);
     printtxt_button->move((sw / 6) * 5 - printtxt_button->width(), text_buttons_y);
+    table_button->move((sw - table_button->width()) / 2, text_buttons_y);
 
     graph_panel->fit(QRect(0, 0, sw, sh));
 

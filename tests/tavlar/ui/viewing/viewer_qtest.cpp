@@ -10,11 +10,15 @@
 #include "ui/shell/mainun.h"
 #include "ui/viewing/graph_chart.h"
 #include "ui/viewing/graph_page.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/text_output.h"
 #include "ui/viewing/view_pages.h"
 #include "ui/viewing/viewing_windows.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -252,6 +256,64 @@ class ViewerTest : public QObject {
         QVERIFY(s.params->height() > s.params->arc_timed_sel_gr->y() + s.params->arc_timed_sel_gr->height());
     }
 
+    void the_table_copies_its_selection_and_exports_csv() {
+        session s;
+        s.main->open_archive_file(s.file);
+        choose(s.main->arcsell_combo, 0);
+        table_view* view = s.main->StringGrid1;
+        QVERIFY(!view->isVisible());
+        s.main->table_button->click();
+        QVERIFY(view->isVisible() && !s.main->RichEd->isVisible());
+        // Every column with its heading, one row per data row, no row headings.
+        const text_grid& grid = s.doc().table().table.grid;
+        QAbstractItemModel* m = view->model();
+        QCOMPARE(m->rowCount(), int(grid.size()) - 1);
+        QCOMPARE(m->columnCount(), int(grid[0].size()));
+        for (int c = 0; c < m->columnCount(); ++c)
+            QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), QString::fromStdString(grid[0][size_t(c)]));
+        QVERIFY(!view->verticalHeader()->isVisible());
+
+        // A range, then two cells apart: the headings of the selected columns
+        // first, cells between that are not selected stay empty.
+        auto cell = [&](int r, int c) { return QString::fromStdString(grid[size_t(r) + 1][size_t(c)]); };
+        auto heading = [&](int c) { return QString::fromStdString(grid[0][size_t(c)]); };
+        view->setFocus();
+        view->selectionModel()->select(QItemSelection(m->index(3, 0), m->index(4, 1)), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), heading(0) + "\t" + heading(1) + "\n" + cell(3, 0) + "\t" +
+                                                          cell(3, 1) + "\n" + cell(4, 0) + "\t" + cell(4, 1) + "\n");
+        const int last = m->columnCount() - 1;
+        view->selectionModel()->select(m->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        view->selectionModel()->select(m->index(2, last), QItemSelectionModel::Select);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), heading(0) + "\t" + heading(last) + "\n" + cell(0, 0) +
+                                                          "\t\n\t" + cell(2, last) + "\n");
+
+        // "Export CSV…" from the context menu writes what s5tool csv writes.
+        const QString csv = s.box.home() + QStringLiteral("/minute.csv");
+        test::modal_script script;
+        script.then(pick_file(csv));
+        QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20), view->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(view->viewport(), &menu_event);
+        auto* menu = view->findChild<QMenu*>(QStringLiteral("table_menu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Экспорт CSV…"));
+        menu->actions()[1]->trigger();
+        menu->close();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(file_text(csv), test::s5tool_output({QStringLiteral("csv"), s.file, QStringLiteral("--kind"),
+                                                      QStringLiteral("minute")}) +
+                                     QLatin1Char('\n'));
+
+        // A kind switch while the table is shown resets it; the text follows when it is shown again.
+        choose(s.main->arcsell_combo, 2);
+        QCOMPARE(m->rowCount(), int(s.doc().table().table.grid.size()) - 1);
+        s.main->table_button->click();
+        QVERIFY(!view->isVisible() && s.main->RichEd->isVisible());
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--kind", "day"}));
+    }
+
     void abnormal_situations_filter_and_total() {
         session s;
         s.main->open_archive_file(s.file);
@@ -417,13 +479,16 @@ class ViewerTest : public QObject {
 
             const QString book = folder + QLatin1String(row.written);
             QVERIFY2(QFileInfo(book).isFile(), qPrintable(book));
-            // Hour, day and abnormal situations on sheets 1 to 3; the fourth stays empty.
-            const QStringList sheets = ssconvert_sheets(book, 4);
-            QCOMPARE(sheets.size(), 4);
+            // Hour, day and abnormal situations on sheets 1 to 3; the Excel 5
+            // file keeps an empty fourth, the Office Open XML file has the three.
+            const bool xls = row.filter == 1;
+            const QStringList sheets = ssconvert_sheets(book, xls ? 4 : 3);
+            QCOMPARE(sheets.size(), xls ? 4 : 3);
             QVERIFY2(sheets[0].startsWith(hour_title), qPrintable(sheets[0].left(300)));
             QVERIFY2(sheets[1].startsWith(day_title), qPrintable(sheets[1].left(300)));
             QVERIFY(!sheets[2].isEmpty());
-            QVERIFY(sheets[3].trimmed().isEmpty());
+            if (xls)
+                QVERIFY(sheets[3].trimmed().isEmpty());
             QCOMPARE(s.doc().kind(), archive_kind::day);
             QCOMPARE(s.main->arcsell_combo->currentIndex(), int(archive_kind::day));
             QVERIFY(!s.doc().archive_saved());
