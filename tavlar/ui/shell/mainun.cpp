@@ -143,7 +143,7 @@ void Tmainform::create_pages() {
     parameters = new parameters_page(
         doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit}, this);
     report = new report_page(
-        doc_, {RichEd, riched2, StringGrid1, table_button, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog},
+        doc_, {RichEd, riched2, StringGrid1, table_button, preview_button, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog},
         this);
     connect_graph();
     observer_ = doc_.add_observer([this](document_change change) {
@@ -282,11 +282,13 @@ void Tmainform::build_report_page() {
     riched2->hide();
     savtxt_button = button_at(p, "savtxt_button", 100, 320, 105, "Сохранить");
     printtxt_button = button_at(p, "printtxt_button", 396, 320, 105, "Печать");
-    table_button = button_at(p, "table_button", 248, 320, 105, "Таблица");
+    table_button = button_at(p, "table_button", 210, 320, 90, "Таблица");
+    preview_button = button_at(p, "preview_button", 306, 320, 90, "Просмотр");
     setTabOrder(RichEd, StringGrid1);
     setTabOrder(StringGrid1, savtxt_button);
     setTabOrder(savtxt_button, table_button);
-    setTabOrder(table_button, printtxt_button);
+    setTabOrder(table_button, preview_button);
+    setTabOrder(preview_button, printtxt_button);
     riched2->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -450,7 +452,7 @@ void Tmainform::register_updaters() {
         {par_curpar_label, 602}, {par_totv_label, 605}, {par_dtime_label, 606},
         {par_ntime_label, 607}, {sreda_label, 626}, {Serial_label, 156}, {sernum_e_label, 183},
         {createdir_button, 158}, {descr_e_label, 184}, {descrlist_button, 185},
-        {parotobr_label, 176}, {parotobr_button, 177}, {savtxt_button, 132}, {savgr_button, 132}, {table_button, 1900},
+        {parotobr_label, 176}, {parotobr_button, 177}, {savtxt_button, 132}, {savgr_button, 132}, {table_button, 1900}, {preview_button, 1910},
         {printtxt_button, 133}, {printgr_button, 133}, {gr_datatype_radio, 173},
         {nastr_suta_label, 800}, {nastr_houra_label, 801}, {nastr_minuta_label, 802},
         {arc_sutz_label, 701}, {arc_hourz_label, 701}, {arc_minz_label, 701},

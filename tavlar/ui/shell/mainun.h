@@ -222,6 +222,7 @@ class Tmainform : public QMainWindow {
     QPlainTextEdit* riched2;
     table_view* StringGrid1;
     QPushButton* table_button;
+    QPushButton* preview_button;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
 

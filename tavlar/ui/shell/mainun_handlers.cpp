@@ -404,7 +404,8 @@ void Tmainform::apply_layout() {
     const int text_buttons_y = RichEd->y() + RichEd->height() + m.text_gap;
     savtxt_button->move(sw / 6, text_buttons_y);
     printtxt_button->move((sw / 6) * 5 - printtxt_button->width(), text_buttons_y);
-    table_button->move((sw - table_button->width()) / 2, text_buttons_y);
+    table_button->move(sw / 2 - 3 - table_button->width(), text_buttons_y);
+    preview_button->move(sw / 2 + 3, text_buttons_y);
 
     graph_panel->fit(QRect(0, 0, sw, sh));
 

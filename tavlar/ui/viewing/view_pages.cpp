@@ -74,6 +74,7 @@ report_page::report_page(archive_document& doc, const controls& c, QObject* pare
     c_.table_button->setCheckable(true);
     connect(c_.table_button, &QPushButton::toggled, this, &report_page::show_table);
     connect(c_.StringGrid1, &table_view::export_csv_requested, this, &report_page::export_csv);
+    connect(c_.preview_button, &QPushButton::clicked, this, &report_page::preview_buttonClick);
     observer_ = doc_.add_observer([this](document_change change) {
         // A refresh that built no model leaves nothing to show.
         if (change == document_change::views || (change == document_change::archive && !doc_.arc_present()))
@@ -118,9 +119,19 @@ void report_page::savtxt_buttonClick() {
     save_text_by_dialog(c_.savtxt_dialog, shell().archive_folder, c_.RichEd->toPlainText());
 }
 
+table_heading report_page::heading() const {
+    if (!doc_.arc_present()) return {};
+    return framed_table_heading(doc_.table().prepared.header.size(), doc_.table().table.grid.size() + 3);
+}
+
 void report_page::printtxt_buttonClick() {
     if (text_stale_) fill_text();
-    print_by_dialog(c_.print_dialog, c_.RichEd, c_.riched2);
+    print_by_dialog(c_.print_dialog, c_.RichEd, c_.riched2, heading());
+}
+
+void report_page::preview_buttonClick() {
+    if (text_stale_) fill_text();
+    preview_text_box(c_.RichEd->window(), c_.print_dialog->printer(), c_.RichEd, heading());
 }
 
 void report_page::export_csv() {

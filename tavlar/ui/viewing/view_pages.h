@@ -5,6 +5,7 @@
 #pragma once
 
 #include "archive_document.h"
+#include "print_pages.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,7 @@ class report_page : public QObject {
         QPlainTextEdit* riched2;
         table_view* StringGrid1;
         QPushButton* table_button;
+        QPushButton* preview_button;
         QPushButton* savtxt_button;
         QPushButton* printtxt_button;
         QFileDialog* savtxt_dialog;
@@ -65,6 +67,8 @@ class report_page : public QObject {
     void show_views();
     void savtxt_buttonClick();
     void printtxt_buttonClick();
+    // A print preview of the report (open(): no nested event loop).
+    void preview_buttonClick();
     // The table in place of the text report, or the text again.
     void show_table(bool shown);
     // Opens the CSV save dialog (open(): no nested event loop).
@@ -75,6 +79,7 @@ class report_page : public QObject {
 
   private:
     void fill_text();
+    table_heading heading() const;
 
     archive_document& doc_;
     controls c_;

@@ -391,13 +391,63 @@ class ViewerTest : public QObject {
         s.main->RichEd->setTextCursor(c);
         printer->setPrintRange(QPrinter::Selection);
         QFile::remove(pdf);
-        print_text_box(s.main->RichEd, s.main->riched2, printer);
+        print_text_box(s.main->RichEd, s.main->riched2, printer, {});
         QVERIFY(QFileInfo::exists(pdf));
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
         const QString selection = QString::fromUtf8(text.readAllStandardOutput()).trimmed();
         QCOMPARE(selection.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Серийный номер прибора: 4321"));
         QVERIFY(!selection.contains(QStringLiteral("Часовой")));
+    }
+
+    void printed_report_fits_the_page_repeats_the_heading_and_numbers_pages() {
+        session s;
+        s.main->open_archive_file(s.file);
+        choose(s.main->arcsell_combo, 0); // the minute table: many pages
+        QPrinter* printer = s.main->Printtxt_Dialog->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageOrientation(QPageLayout::Portrait);
+        const text_grid& grid = s.doc().table().table.grid;
+        for (const bool english : {false, true}) {
+            (english ? s.main->englang_item : s.main->ruslang_item)->trigger();
+            const QString pdf = s.box.home() + (english ? QStringLiteral("/en.pdf") : QStringLiteral("/ru.pdf"));
+            printer->setOutputFileName(pdf);
+            print_text_box(s.main->RichEd, s.main->riched2, printer,
+                           framed_table_heading(s.doc().table().prepared.header.size(), grid.size() + 3));
+            QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Portrait); // left as chosen
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(30000));
+            const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            QVERIFY2(pages.size() > 3, qPrintable(QString::number(pages.size())));
+            const QString heading_cell = QString::fromStdString(grid[0].back()); // the notes column
+            QCOMPARE(heading_cell, english ? QStringLiteral("Notes") : QStringLiteral("Примечания"));
+            // The widest row: every cell whole on its page, the right border too.
+            std::size_t widest = 1;
+            for (std::size_t r = 1; r < grid.size(); ++r) {
+                std::size_t w = 0, best = 0;
+                for (const auto& c : grid[r]) w += c.size();
+                for (const auto& c : grid[widest]) best += c.size();
+                if (w > best) widest = r;
+            }
+            const QString printed = pages.join(QLatin1Char('\n'));
+            QString row_pattern;
+            for (const auto& c : grid[widest])
+                row_pattern += QRegularExpression::escape(QString::fromStdString(c)) + QStringLiteral("\\s*\\|\\s*");
+            QVERIFY2(QRegularExpression(row_pattern).match(printed).hasMatch(), qPrintable(row_pattern));
+            for (int n = 0; n < pages.size(); ++n) {
+                const QString& page = pages[n];
+                // Numbered "Page n of N"; each page after the first starts with the table's heading.
+                const QString number = english ? QStringLiteral("Page %1 of %2") : QStringLiteral("Страница %1 из %2");
+                QVERIFY2(page.contains(number.arg(n + 1).arg(pages.size())), qPrintable(page.right(200)));
+                if (n > 0 && n + 1 < pages.size())
+                    QVERIFY2(page.contains(QRegularExpression(QRegularExpression::escape(heading_cell) +
+                                                              QStringLiteral("\\s*\\|"))),
+                             qPrintable(page.left(400)));
+            }
+        }
+        s.main->ruslang_item->trigger();
     }
 
     void archive_file_round_trip_and_exit_question() {
