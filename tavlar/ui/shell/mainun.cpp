@@ -428,12 +428,21 @@ void Tmainform::build_dialogs() {
     savtxt_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     Savgr_dialog = file_dialog("Savgr_dialog", QFileDialog::AcceptSave);
     printer = std::make_unique<QPrinter>();
+    Printtxt_Dialog = nullptr;
+    printgr_dialog = nullptr;
+    renew_print_dialogs();
+}
+
+void Tmainform::renew_print_dialogs() {
+    delete Printtxt_Dialog;
+    delete printgr_dialog;
     Printtxt_Dialog = new QPrintDialog(printer.get(), this);
     Printtxt_Dialog->setObjectName(QStringLiteral("Printtxt_Dialog"));
     Printtxt_Dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
     printgr_dialog = new QPrintDialog(printer.get(), this);
     printgr_dialog->setObjectName(QStringLiteral("printgr_dialog"));
     graph_panel->use_dialogs(Savgr_dialog, printgr_dialog);
+    if (report) report->use_print_dialog(Printtxt_Dialog);
 }
 
 void Tmainform::register_updaters() {

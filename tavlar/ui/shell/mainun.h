@@ -287,6 +287,9 @@ class Tmainform : public QMainWindow {
     QFileDialog* Savgr_dialog;
     std::unique_ptr<QPrinter> printer;
     QPrintDialog* Printtxt_Dialog;
+    // Builds the print dialogs afresh over the same printer: Qt's dialogs take
+    // their texts when they are built, so a language switch needs new ones.
+    void renew_print_dialogs();
     QPrintDialog* printgr_dialog;
 
     QTimer* Timer1;

@@ -52,6 +52,8 @@ class Tnestarc_form : public QDialog {
     void printtxt_buttonClick();
     // A print preview of the report (open(): no nested event loop).
     void preview_buttonClick();
+    // The print dialog in use from now on (a new one after a language switch).
+    void use_print_dialog(QPrintDialog* dialog) { print_dialog_ = dialog; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -76,6 +76,8 @@ class report_page : public QObject {
     // Writes the table as CSV (the command-line tool's format); a failure is shown in a box.
     bool write_csv(const QString& path);
     QFileDialog* csv_dialog() const { return csv_dialog_; }
+    // The print dialog in use from now on (a new one after a language switch).
+    void use_print_dialog(QPrintDialog* dialog) { c_.print_dialog = dialog; }
 
   private:
     void fill_text();

@@ -1,6 +1,6 @@
 // The Graph page driven as a user drives it: the rows of a real table of a
 // small hour archive, the mouse on the chart, the files it writes read back.
-#include "../core/block_fixture.h"
+#include "../../core/block_fixture.h"
 #include "ui/common/controls.h"
 #include "base/strings.h"
 #include "report_table.h"

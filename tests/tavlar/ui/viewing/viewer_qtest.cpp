@@ -15,7 +15,9 @@
 #include "ui/viewing/view_pages.h"
 #include "ui/viewing/viewing_windows.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -448,6 +450,26 @@ class ViewerTest : public QObject {
             }
         }
         s.main->ruslang_item->trigger();
+    }
+
+    void qt_print_dialogs_follow_the_interface_language() {
+        session s;
+        const auto texts = [](QWidget* dialog) {
+            QStringList t{dialog->windowTitle()};
+            for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) t << b->text();
+            for (const QLabel* l : dialog->findChildren<QLabel*>()) t << l->text();
+            return t.join(QLatin1Char('|')).remove(QLatin1Char('&')); // mnemonics aside
+        };
+        for (const bool english : {false, true, false}) {
+            (english ? s.main->englang_item : s.main->ruslang_item)->trigger();
+            for (QWidget* d : std::initializer_list<QWidget*>{s.main->Printtxt_Dialog, s.main->printgr_dialog}) {
+                const QString shown = texts(d);
+                QVERIFY2(shown.contains(english ? QStringLiteral("Properties") : QStringLiteral("Свойства")),
+                         qPrintable(shown));
+                QVERIFY2(!shown.contains(english ? QStringLiteral("Свойства") : QStringLiteral("Properties")),
+                         qPrintable(shown));
+            }
+        }
     }
 
     void archive_file_round_trip_and_exit_question() {
