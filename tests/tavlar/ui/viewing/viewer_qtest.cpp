@@ -652,6 +652,37 @@ class ViewerTest : public QObject {
         QVERIFY(!refused.isAccepted());
     }
 
+    void the_english_template_file_gives_an_english_report() {
+        session s;
+        s.main->open_archive_file(s.file);
+        s.main->englang_item->trigger();
+        // The standard template writes its Russian header whatever the language.
+        QVERIFY(test::has_cyrillic(s.main->RichEd->toPlainText().section(QLatin1Char('\n'), 0, 0)));
+        const QString tmpl = s.box.home() + QStringLiteral("/std_en.s5t");
+        QVERIFY(QFile::copy(QStringLiteral(TAVLAR_DATA_DIR "/std_en.s5t"), tmpl));
+        test::modal_script choose_file;
+        choose_file.then(pick_file(tmpl));
+        s.params->report_templ_but1->click();
+        QVERIFY(choose_file.done());
+        const QString report = s.main->RichEd->toPlainText();
+        QCOMPARE(report, s.tool({"--template", tmpl, "--lang", "en"}));
+        QVERIFY2(report.startsWith(QStringLiteral("Hour archive of stationary flow meter")), qPrintable(report.left(200)));
+        QVERIFY(report.contains(QStringLiteral("Serial number of device: 4321")));
+        QVERIFY2(!test::has_cyrillic(report), qPrintable(report.left(600)));
+        // The same layout as the standard file: only the texts differ.
+        const auto layout = [](const QString& path) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) return QStringList();
+            QStringList shape;
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+                shape << (line.startsWith(QLatin1Char('#')) ? line.section(QLatin1Char(' '), 0, 0) : QString())
+                      << QString::number(line.count(QLatin1Char('#')));
+            return shape;
+        };
+        QCOMPARE(layout(tmpl), layout(QStringLiteral(TAVLAR_DATA_DIR "/std.s5t")));
+        s.main->ruslang_item->trigger();
+    }
+
     void templates_are_chosen_and_edited_through_the_desktop() {
         session s;
         s.main->open_archive_file(s.file);
