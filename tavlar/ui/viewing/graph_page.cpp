@@ -163,6 +163,8 @@ graph_data graph_page::data_type() const {
 QString graph_page::unit_text() const { return qtext(unit_text_id(graph_unit(data_type(), input_.mass_units))); }
 
 void graph_page::show_archive(graph_input input, bool keep_vertical_range) {
+    // The read-out names a value of the old kind and unit: gone with them.
+    if (!has_archive_ || input.kind != input_.kind || input.mass_units != input_.mass_units) gr_pos_edit->clear();
     input_ = std::move(input);
     has_archive_ = true;
     ++generation_;

@@ -85,6 +85,12 @@ QStringList tool_period(const report_period& p) {
             QStringLiteral("--to"), tool_time(p.end_year, p.end_month, p.end_day, p.end_hour, p.end_minute)};
 }
 
+// The time (axis key) of the middle point the graph draws; 0 without points.
+double middle_key(graph_page* graph) {
+    const auto* data = graph->Chart1->graph(0)->data().data();
+    return data->isEmpty() ? 0.0 : data->at(data->size() / 2)->key;
+}
+
 // Drags the mouse over the chart from one pixel to another.
 void drag(QWidget* chart, Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mousePress(chart, button, {}, from);
@@ -256,6 +262,21 @@ class ViewerTest : public QObject {
         s.main->open_archive_file(s.file);
         QVERIFY(!s.params->min_win_box->isChecked());
         QVERIFY(s.params->height() > s.params->arc_timed_sel_gr->y() + s.params->arc_timed_sel_gr->height());
+    }
+
+    void the_graph_read_out_goes_with_a_kind_switch() {
+        session s;
+        s.main->open_archive_file(s.file);
+        s.main->pagecontrol1->setCurrentWidget(s.main->graph_sheet);
+        graph_page* graph = s.main->graph_panel;
+        graph->read_out(middle_key(graph));
+        const QString hour_value = graph->gr_pos_edit->text();
+        QVERIFY(!hour_value.isEmpty());
+        choose(s.main->arcsell_combo, 0);
+        QVERIFY2(graph->gr_pos_edit->text().isEmpty(), qPrintable(graph->gr_pos_edit->text()));
+        graph->read_out(middle_key(graph));
+        QVERIFY(!graph->gr_pos_edit->text().isEmpty());
+        QVERIFY(graph->gr_pos_edit->text() != hour_value);
     }
 
     void the_table_copies_its_selection_and_exports_csv() {
@@ -607,11 +628,19 @@ class ViewerTest : public QObject {
         f.write("not an archive\n");
         f.close();
         const std::uint8_t held = s.doc().slot();
+        graph_page* graph = s.main->graph_panel;
+        graph->read_out(middle_key(graph));
+        QVERIFY(!graph->gr_pos_edit->text().isEmpty());
         test::modal_script refused;
         refused.press(QMessageBox::Ok);
         s.main->open_archive_file(text);
         QVERIFY(refused.done());
         QCOMPARE(s.doc().slot(), held);
+        // The graph shows nothing of the old archive either, and its read-out is gone.
+        QVERIFY(graph->gr_pos_edit->text().isEmpty());
+        QCOMPARE(graph->Chart1->graph(0)->data()->size(), 0);
+        graph->read_out(middle_key(graph));
+        QVERIFY(graph->gr_pos_edit->text().isEmpty());
 
         // A recent file that is gone: the library's box, and it leaves the list.
         s.main->add_recent_file(s.box.home() + QStringLiteral("/gone.ss5"));
