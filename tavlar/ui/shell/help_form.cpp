@@ -77,12 +77,11 @@ Thelp_form::Thelp_form(QWidget* parent) : QDialog(parent) {
     connect(find_edit, &QLineEdit::returnPressed, this, &Thelp_form::find_next);
     connect(find_edit, &QLineEdit::textChanged, not_found_label, &QLabel::hide);
 
-    register_window_refresh(this, [this] {
-        back_button->setText(qtext(1905));
-        forward_button->setText(qtext(1906));
-        find_label->setText(qtext(1907));
-        not_found_label->setText(qtext(1908));
-    });
+    register_window_refresh(this, [this] { set_texts(); });
+    set_texts();
+}
+
+void Thelp_form::set_texts() {
     back_button->setText(qtext(1905));
     forward_button->setText(qtext(1906));
     find_label->setText(qtext(1907));

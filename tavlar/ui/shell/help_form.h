@@ -35,6 +35,7 @@ class Thelp_form : public QDialog {
     QLabel* not_found_label;
 
   private:
+    void set_texts();
     void load(const QString& file_name, const QString& anchor);
 
     int context_ = 99;
