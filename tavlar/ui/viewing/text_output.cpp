@@ -41,8 +41,10 @@ bool write_text(const QString& path, const QString& text, QString& error) {
     return true;
 }
 
-QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text) {
+QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text,
+                            const QString& proposed) {
     dialog->setDirectory(folder);
+    if (!proposed.isEmpty()) dialog->selectFile(proposed);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     const QString path = QString::fromStdString(

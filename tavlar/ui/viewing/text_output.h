@@ -19,10 +19,12 @@ namespace tavlar {
 // The fixed-pitch font of the text reports.
 QFont report_font();
 
-// Asks for a file in the dialog (starting in `folder`) and writes the text
-// there, ".txt" appended when the name holds no dot. A file that cannot be
-// written is reported in a box. Returns the path written, or empty.
-QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text);
+// Asks for a file in the dialog (starting in `folder`, the name `proposed`
+// filled in when given) and writes the text there, ".txt" appended when the
+// name holds no dot. A file that cannot be written is reported in a box.
+// Returns the path written, or empty.
+QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text,
+                            const QString& proposed = {});
 
 // Writes text to a file atomically; false (with the reason in `error`) on failure.
 bool write_text(const QString& path, const QString& text, QString& error);

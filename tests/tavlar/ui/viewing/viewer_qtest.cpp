@@ -373,9 +373,17 @@ class ViewerTest : public QObject {
         const QString saved = s.box.home() + QStringLiteral("/dir.v2/report");
         QDir().mkpath(s.box.home() + QStringLiteral("/dir.v2"));
         test::modal_script script;
-        script.then(pick_file(saved));
+        QString proposed;
+        script.then([&proposed, answer = pick_file(saved)](QWidget* w) {
+            // The archive's name with ".txt" stands in the name field first.
+            auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!qobject_cast<QFileDialog*>(w) || !name) return false;
+            proposed = name->text();
+            return answer(w);
+        });
         s.main->savtxt_button->click();
         QVERIFY(script.done());
+        QCOMPARE(proposed, QStringLiteral("demo.txt"));
         // A dot anywhere in the name (here in a folder) keeps it unchanged.
         QCOMPARE(file_text(saved), s.main->RichEd->toPlainText() + QLatin1Char('\n'));
 
