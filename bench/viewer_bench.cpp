@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
         pans.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(pans.begin(), pans.end());
+    const std::size_t pan_rows = program.document().table().table.rows.size();
 
     // Switching the kind from hour to minute on the Report tab, from the click
     // to the table painted (and, for comparison, to the text report painted),
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
     std::printf("period change through Apply, minute archive over the whole archive, %zu rows: %.1f ms\n",
                 minute_rows, apply);
     std::printf("graph pan step in the main window, minute archive, %zu rows, 10 runs: median %.1f ms, max %.1f ms\n",
-                program.document().table().table.rows.size(), pans[pans.size() / 2], pans.back());
+                pan_rows, pans[pans.size() / 2], pans.back());
     for (const switch_figure& f : {short_switch, long_switch})
         std::printf("kind switch hour -> minute, %zu rows: table shown %.1f ms, text report shown %.1f ms\n", f.rows,
                     f.table_ms, f.text_ms);
