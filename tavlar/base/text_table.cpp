@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 502> k_table{{
+constexpr std::array<text_entry, 514> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -606,6 +606,18 @@ constexpr std::array<text_entry, 502> k_table{{
     {1833, "Приборов в истории: %1", "Meters in the history: %1"},
     {1834, "База истории не задана в настройках: введите путь к файлу базы истории.",
      "The settings name no history store: type the path of the history store file."},
+    {1950, "Таблица", "Table"},
+    {1951, "Копировать", "Copy"},
+    {1952, "Экспорт CSV…", "Export CSV…"},
+    {1953, "Файлы CSV (*.csv)", "CSV files (*.csv)"},
+    {1954, "Показать таблицу вместо текста отчета", "Show the table instead of the report text"},
+    {1955, "Назад", "Back"},
+    {1956, "Вперед", "Forward"},
+    {1957, "Найти:", "Find:"},
+    {1958, "Не найдено", "Not found"},
+    {1959, "Страница %1 из %2", "Page %1 of %2"},
+    {1960, "Просмотр", "Preview"},
+    {1961, "Предварительный просмотр печати", "Print preview"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

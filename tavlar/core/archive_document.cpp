@@ -225,12 +225,16 @@ void archive_document::reset_period_choices() {
 
 void archive_document::apply_period_quietly() { request_.period = period_of(type_, controls_); }
 
+report_type coupled_report_type(archive_kind kind, report_type type) {
+    if (kind == archive_kind::minute && type != report_type::period) return report_type::period;
+    if (kind == archive_kind::hour && type == report_type::month) return report_type::day;
+    if (kind == archive_kind::day && type == report_type::day) return report_type::month;
+    return type;
+}
+
 void archive_document::select_archive_kind(archive_kind kind) {
     kind_ = kind;
-    report_type coupled = type_;
-    if (kind == archive_kind::minute && type_ != report_type::period) coupled = report_type::period;
-    if (kind == archive_kind::hour && type_ == report_type::month) coupled = report_type::day;
-    if (kind == archive_kind::day && type_ == report_type::day) coupled = report_type::month;
+    const report_type coupled = coupled_report_type(kind, type_);
     notify(document_change::kind);
     if (coupled != type_) {
         set_report_type(coupled); // applies the period and rebuilds
@@ -246,6 +250,15 @@ void archive_document::set_report_type(report_type type) {
     if (type == report_type::day) kind_ = archive_kind::hour;
     notify(document_change::report_type);
     if (kind_ != old_kind) notify(document_change::kind);
+    apply_period();
+}
+
+void archive_document::select_kind_and_type(archive_kind kind, report_type type) {
+    const bool type_changed = type != type_, kind_changed = kind != kind_;
+    type_ = type;
+    kind_ = kind;
+    if (type_changed) notify(document_change::report_type);
+    if (kind_changed) notify(document_change::kind);
     apply_period();
 }
 

@@ -35,6 +35,10 @@ struct period_controls {
 // The period a report type takes from the controls.
 report_period period_of(report_type type, const period_controls& controls);
 
+// The report type a kind leaves in force: the minute archive needs a free
+// period, the hour archive no month report, the day archive no day report.
+report_type coupled_report_type(archive_kind kind, report_type type);
+
 // What the graph page draws from after each rebuild. The graph (a later
 // feature) installs archive_document::graph_hook; the document calls it as
 // the last step of refresh_views:
@@ -175,6 +179,9 @@ class archive_document {
     // The kind chosen on the main window, with its coupling to the report type
     // (minute needs a free period, hour no month report, day no day report).
     void select_archive_kind(archive_kind kind);
+    // Kind and report type at once (a pair coupled_report_type leaves as it
+    // is, e.g. where a standard workbook ended); applies the period and rebuilds.
+    void select_kind_and_type(archive_kind kind, report_type type);
     // Report type: month forces the day archive, day the hour archive; the
     // period is applied again and the views rebuilt.
     void set_report_type(report_type type);

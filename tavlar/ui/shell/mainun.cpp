@@ -16,6 +16,7 @@
 #include "ui/viewing/graph_chart.h"
 #include "ui/viewing/graph_page.h"
 #include "ui/common/shell_state.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/view_pages.h"
 
 #include <QAction>
@@ -144,7 +145,8 @@ void Tmainform::create_pages() {
     parameters = new parameters_page(
         doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit}, this);
     report = new report_page(
-        doc_, {RichEd, riched2, StringGrid1, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog}, this);
+        doc_, {RichEd, riched2, StringGrid1, table_button, preview_button, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog},
+        this);
     connect_graph();
     observer_ = doc_.add_observer([this](document_change change) {
         if (change == document_change::kind) {
@@ -275,8 +277,8 @@ void Tmainform::build_pars_page() {
 
 void Tmainform::build_report_page() {
     QWidget* p = report_sheet;
-    StringGrid1 = place<QTableWidget>(p, "StringGrid1", 8, 8, 593, 305);
-    StringGrid1->hide();
+    StringGrid1 = place<table_view>(p, "StringGrid1", 8, 8, 593, 305);
+    StringGrid1->hide(); // the "Table" button shows it in place of the text
     RichEd = place<QPlainTextEdit>(p, "RichEd", 8, 8, 593, 305);
     RichEd->setReadOnly(true);
     RichEd->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -285,10 +287,14 @@ void Tmainform::build_report_page() {
     riched2->hide();
     savtxt_button = button_at(p, "savtxt_button", 100, 320, 105, "Сохранить");
     printtxt_button = button_at(p, "printtxt_button", 396, 320, 105, "Печать");
-    setTabOrder(RichEd, savtxt_button);
-    setTabOrder(savtxt_button, printtxt_button);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{StringGrid1, riched2})
-        hidden->setFocusPolicy(Qt::NoFocus);
+    table_button = button_at(p, "table_button", 210, 320, 90, "Таблица");
+    preview_button = button_at(p, "preview_button", 306, 320, 90, "Просмотр");
+    setTabOrder(RichEd, StringGrid1);
+    setTabOrder(StringGrid1, savtxt_button);
+    setTabOrder(savtxt_button, table_button);
+    setTabOrder(table_button, preview_button);
+    setTabOrder(preview_button, printtxt_button);
+    riched2->setFocusPolicy(Qt::NoFocus);
 }
 
 void Tmainform::build_graph_page() {
@@ -427,12 +433,21 @@ void Tmainform::build_dialogs() {
     savtxt_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     Savgr_dialog = file_dialog("Savgr_dialog", QFileDialog::AcceptSave);
     printer = std::make_unique<QPrinter>();
+    Printtxt_Dialog = nullptr;
+    printgr_dialog = nullptr;
+    renew_print_dialogs();
+}
+
+void Tmainform::renew_print_dialogs() {
+    delete Printtxt_Dialog;
+    delete printgr_dialog;
     Printtxt_Dialog = new QPrintDialog(printer.get(), this);
     Printtxt_Dialog->setObjectName(QStringLiteral("Printtxt_Dialog"));
     Printtxt_Dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
     printgr_dialog = new QPrintDialog(printer.get(), this);
     printgr_dialog->setObjectName(QStringLiteral("printgr_dialog"));
     graph_panel->use_dialogs(Savgr_dialog, printgr_dialog);
+    if (report) report->use_print_dialog(Printtxt_Dialog);
 }
 
 void Tmainform::register_updaters() {
@@ -451,7 +466,7 @@ void Tmainform::register_updaters() {
         {par_curpar_label, 602}, {par_totv_label, 605}, {par_dtime_label, 606},
         {par_ntime_label, 607}, {sreda_label, 626}, {Serial_label, 156}, {sernum_e_label, 183},
         {createdir_button, 158}, {descr_e_label, 184}, {descrlist_button, 185},
-        {parotobr_label, 176}, {parotobr_button, 177}, {savtxt_button, 132}, {savgr_button, 132},
+        {parotobr_label, 176}, {parotobr_button, 177}, {savtxt_button, 132}, {savgr_button, 132}, {table_button, 1950}, {preview_button, 1960},
         {printtxt_button, 133}, {printgr_button, 133}, {gr_datatype_radio, 173},
         {nastr_suta_label, 800}, {nastr_houra_label, 801}, {nastr_minuta_label, 802},
         {arc_sutz_label, 701}, {arc_hourz_label, 701}, {arc_minz_label, 701},
@@ -464,7 +479,7 @@ void Tmainform::register_updaters() {
     const caption_row hints[] = {
         {speedopen, 112}, {speedsaveas, 113}, {speedexit, 114}, {askbutton, 123},
         {break_button, 125}, {read_syom_button, 1201}, {clear_syom_button, 1203},
-        {createdir_button, 159}, {wdescrs_button, 808}, {rdescrs_button, 806},
+        {createdir_button, 159}, {wdescrs_button, 808}, {rdescrs_button, 806}, {table_button, 1954},
     };
     for (const caption_row& r : hints)
         register_hint(r.control, r.id);

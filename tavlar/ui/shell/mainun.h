@@ -46,6 +46,7 @@ class tuning_page;
 class graph_page;
 class parameters_page;
 class report_page;
+class table_view;
 struct viewer_settings;
 class Tselxls_frm;
 class Txls_export;
@@ -224,7 +225,9 @@ class Tmainform : public QMainWindow {
     // Report page.
     QPlainTextEdit* RichEd;
     QPlainTextEdit* riched2;
-    QTableWidget* StringGrid1;
+    table_view* StringGrid1;
+    QPushButton* table_button;
+    QPushButton* preview_button;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
 
@@ -289,6 +292,9 @@ class Tmainform : public QMainWindow {
     QFileDialog* Savgr_dialog;
     std::unique_ptr<QPrinter> printer;
     QPrintDialog* Printtxt_Dialog;
+    // Builds the print dialogs afresh over the same printer: Qt's dialogs take
+    // their texts when they are built, so a language switch needs new ones.
+    void renew_print_dialogs();
     QPrintDialog* printgr_dialog;
 
     QTimer* Timer1;
@@ -323,7 +329,7 @@ class Tmainform : public QMainWindow {
     void views_timer_step();
     // An Excel export ended: the standard report leaves the last kind it
     // exported selected.
-    void excel_export_finished(int last_kind);
+    void excel_export_finished(int last_kind, int last_type);
     archive_document& doc_;
     int observer_ = 0;
     Txls_export* xls_export_ = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/common/shell_state.h"
 #include "base/viewer_settings.h"
 #include "ui/viewing/archive_files.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/view_pages.h"
 #include "ui/viewing/graph_page.h"
 
@@ -225,12 +226,13 @@ void Tmainform::attach_excel_export(Tselxls_frm* selection) {
     // makes an archive that is on disk unsaved.
     xls_export_ = new Txls_export(this, selection, [this] { return export_input_of(doc_); });
     connect(xls_export_, &Txls_export::finished, this,
-            [this](bool, int last_kind) { excel_export_finished(last_kind); });
+            [this](bool, int last_kind, int last_type) { excel_export_finished(last_kind, last_type); });
 }
 
-void Tmainform::excel_export_finished(int last_kind) {
-    if (last_kind >= 0 && last_kind <= int(archive_kind::day))
-        doc_.select_archive_kind(archive_kind(last_kind)); // the list follows through the observer
+void Tmainform::excel_export_finished(int last_kind, int last_type) {
+    // The export coupled each sheet's kind to the report type; the viewer ends where it did.
+    if (last_kind >= 0 && last_kind <= int(archive_kind::day) && last_type >= 0 && last_type <= int(report_type::day))
+        doc_.select_kind_and_type(archive_kind(last_kind), report_type(last_type)); // the lists follow
 }
 
 QString Tmainform::caption_for(const QString& file_name, int window_width) const {
@@ -406,6 +408,8 @@ void Tmainform::apply_layout() {
     const int text_buttons_y = RichEd->y() + RichEd->height() + m.text_gap;
     savtxt_button->move(sw / 6, text_buttons_y);
     printtxt_button->move((sw / 6) * 5 - printtxt_button->width(), text_buttons_y);
+    table_button->move(sw / 2 - 3 - table_button->width(), text_buttons_y);
+    preview_button->move(sw / 2 + 3, text_buttons_y);
 
     graph_panel->fit(QRect(0, 0, sw, sh));
 

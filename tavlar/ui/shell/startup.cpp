@@ -171,6 +171,12 @@ bool tavlar_application::start() {
         [](uint8_t language) {
             s5_change_language(language);
             install_qt_translations(language);
+            // Qt's print dialogs take their texts when built: new ones in the new language.
+            if (Tmainform* main = app_windows().mainform) {
+                main->renew_print_dialogs();
+                if (app_windows().nestarc_form)
+                    app_windows().nestarc_form->use_print_dialog(main->Printtxt_Dialog);
+            }
         },
     });
 

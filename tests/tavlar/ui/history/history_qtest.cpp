@@ -160,6 +160,16 @@ class HistoryViewTest : public QObject {
             QCOMPARE(QFileInfo::exists(s.store), on);
             if (on)
                 QCOMPARE(downloads_in(s.store), 1);
+            // A name typed without an extension: "h1.ss5" is written, goes into
+            // the history (no error box) and stands in the caption.
+            test::modal_script bare;
+            bare.then(pick_file(s.box.home() + QStringLiteral("/h1")));
+            s.main->speedsaveas->click();
+            QVERIFY(bare.done());
+            QVERIFY(QFileInfo(s.box.home() + QStringLiteral("/h1.ss5")).isFile());
+            QVERIFY2(s.main->windowTitle().endsWith(QStringLiteral("h1.ss5")), qPrintable(s.main->windowTitle()));
+            if (on)
+                QCOMPARE(downloads_in(s.store), 1); // the same readings again: nothing new, no conflict
         }
     }
 
