@@ -27,6 +27,7 @@ void show_name_too_long(const QString& path) {
 
 QString load_archive_file(archive_document& doc, const QString& path) {
     file_result r;
+    const library_file_context naming(path);
     const load_status status = doc.load_archive_file(path.toStdString(), r);
     if (status == load_status::driver_refused)
         show_box(qtext(305), QStringLiteral("ERROR"), box_kind::error);
@@ -37,6 +38,7 @@ QString load_archive_file(archive_document& doc, const QString& path) {
 
 QString save_archive_file(archive_document& doc, const QString& path) {
     file_result r;
+    const library_file_context naming(path);
     switch (doc.save_archive_file(path.toStdString(), r)) {
     case save_status::no_image: show_box(qtext(306), QStringLiteral("ERROR"), box_kind::error); break;
     case save_status::history: show_box(qtext(1822), qtext(1820), box_kind::information); break;
