@@ -5,6 +5,7 @@
 #include "text_report.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -35,8 +36,10 @@ bool write_text(const QString& path, const QString& text, QString& error) {
     return true;
 }
 
-QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text) {
+QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text,
+                            const QString& proposed) {
     dialog->setDirectory(folder);
+    dialog->selectFile(proposed);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     const QString path = QString::fromStdString(
@@ -47,6 +50,12 @@ QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QS
         return {};
     }
     return path;
+}
+
+QString text_name_for(const std::string& archive_file) {
+    if (archive_file.empty())
+        return {};
+    return QFileInfo(QString::fromStdString(archive_file)).completeBaseName() + QStringLiteral(".txt");
 }
 
 void print_text_box(QPlainTextEdit* box, QPlainTextEdit* selection_box, QPrinter* printer) {

@@ -89,7 +89,8 @@ void report_page::show_views() {
 }
 
 void report_page::savtxt_buttonClick() {
-    save_text_by_dialog(c_.savtxt_dialog, shell().archive_folder, c_.RichEd->toPlainText());
+    save_text_by_dialog(c_.savtxt_dialog, shell().archive_folder, c_.RichEd->toPlainText(),
+                        text_name_for(doc_.file_name()));
 }
 
 void report_page::printtxt_buttonClick() { print_by_dialog(c_.print_dialog, c_.RichEd, c_.riched2); }
