@@ -162,6 +162,7 @@ void Tmainform::create_pages() {
     // Permanent: a menu's (empty) status tip does not wipe it.
     status_label = new QLabel(statusBar());
     status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setMinimumWidth(1); // a long path is cut, it does not widen the window
     statusBar()->addPermanentWidget(status_label, 1);
     setAcceptDrops(true);
 }
