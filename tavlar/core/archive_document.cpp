@@ -1,6 +1,7 @@
 #include "archive_document.h"
 
 #include "text_codec.h"
+#include "text_report.h"
 
 #include <surelcom.h>
 
@@ -15,6 +16,11 @@ namespace {
 // A length-prefixed name: at most 255 bytes, never cutting a character.
 // The library's names are length-prefixed strings of at most 255 bytes.
 constexpr std::size_t max_name_bytes = 255;
+
+// The library hands back the name as given; the file it used carries ".ss5"
+// when that name has no dot. The caption, the recent list and the history
+// import need the file itself.
+std::string archive_file_name(const std::string& given) { return with_default_extension(given, ".ss5"); }
 
 void to_pstring(const std::string& text, std::uint8_t (&buffer)[256]) {
     buffer[0] = static_cast<std::uint8_t>(text.size());
@@ -104,7 +110,7 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
     history_serial_.reset();
     loaded_ = true;
     saved_ = true;
-    result.name = from_pstring(used);
+    result.name = archive_file_name(from_pstring(used));
     file_name_ = result.name;
     // The old model is not shown beside the new image; archive_refresh builds its own.
     clear_model();
@@ -128,7 +134,7 @@ save_status archive_document::save_archive_file(const std::string& path, file_re
         status = ok ? save_status::saved : save_status::declined;
         if (ok) {
             saved_ = true;
-            result.name = from_pstring(used);
+            result.name = archive_file_name(from_pstring(used));
             file_name_ = result.name;
         }
     }

@@ -167,6 +167,11 @@ void Tmainform::create_pages() {
     nestarc_button->setEnabled(false);
     parotobr_button->setEnabled(false);
     statusBar()->setObjectName(QStringLiteral("status_line"));
+    // Permanent: a menu's (empty) status tip does not wipe it.
+    status_label = new QLabel(statusBar());
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setMinimumWidth(1); // a long path is cut, it does not widen the window
+    statusBar()->addPermanentWidget(status_label, 1);
     setAcceptDrops(true);
 }
 
@@ -373,7 +378,7 @@ void Tmainform::build_menus() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    file_item = theMainMenu->addMenu(QStringLiteral("Файл"));
+    file_item = theMainMenu->addMenu(QStringLiteral("&Файл"));
     file_item->setObjectName(QStringLiteral("file_item"));
     open_item = action(file_item, "open_item", "Открыть");
     saveas_item = action(file_item, "saveas_item", "Сохранить как ...");
@@ -383,10 +388,10 @@ void Tmainform::build_menus() {
     delemiter1->setObjectName(QStringLiteral("delemiter1"));
     exit_item = action(file_item, "exit_item", "Выход");
 
-    lang_item = theMainMenu->addMenu(QStringLiteral("Language"));
+    lang_item = theMainMenu->addMenu(QStringLiteral("&Language"));
     lang_item->setObjectName(QStringLiteral("lang_item"));
-    ruslang_item = action(lang_item, "ruslang_item", "Russian");
-    englang_item = action(lang_item, "englang_item", "English");
+    ruslang_item = action(lang_item, "ruslang_item", "&Russian");
+    englang_item = action(lang_item, "englang_item", "&English");
     auto* languages = new QActionGroup(this);
     for (QAction* a : {ruslang_item, englang_item}) {
         a->setCheckable(true);
@@ -394,7 +399,7 @@ void Tmainform::build_menus() {
     }
     ruslang_item->setChecked(true);
 
-    help_item = theMainMenu->addMenu(QStringLiteral("Помощь"));
+    help_item = theMainMenu->addMenu(QStringLiteral("&Помощь"));
     help_item->setObjectName(QStringLiteral("help_item"));
     sod_item = action(help_item, "sod_item", "Содержание");
     N1 = help_item->addSeparator();

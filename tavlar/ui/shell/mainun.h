@@ -164,6 +164,7 @@ class Tmainform : public QMainWindow {
     QToolButton* speedsaveas;
     QToolButton* speedexit;
     QLabel* dataarc_label;
+    QLabel* status_label = nullptr; // the status line, a permanent part of the status bar
     QComboBox* arcsell_combo;
     QPushButton* nestarc_button;
     QTabWidget* pagecontrol1;
@@ -307,8 +308,10 @@ class Tmainform : public QMainWindow {
   signals:
     // The window has closed (after the close query allowed it).
     void closed();
-    // The display-parameters window is wanted (after a load, or by its button).
+    // The display-parameters window is wanted (by its button).
     void display_parameters_wanted();
+    // An archive was shown: the display-parameters window is offered.
+    void display_parameters_offered();
     // Whether an archive is present (its button and the free period follow it).
     void archive_presence(bool present);
     // The abnormal-situations window is wanted.

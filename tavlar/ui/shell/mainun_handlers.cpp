@@ -116,7 +116,7 @@ void Tmainform::show_refreshed(const refresh_result& result) {
         pagecontrol1->setCurrentWidget(report_sheet);
     tab_check();
     if (doc_.arc_present())
-        emit display_parameters_wanted();
+        emit display_parameters_offered();
 }
 
 void Tmainform::tab_check() {
@@ -134,7 +134,7 @@ void Tmainform::update_status_line() {
     QString line;
     switch (doc_.origin()) {
     case archive_origin::none:
-        statusBar()->clearMessage();
+        status_label->clear();
         return;
     case archive_origin::history: line = history_caption(); break;
     case archive_origin::device: line = qtext(1731); break;
@@ -156,7 +156,7 @@ void Tmainform::update_status_line() {
                 when(p.start_day, p.start_month, p.start_year, p.start_hour, p.start_minute) +
                 QStringLiteral(" - ") + when(p.end_day, p.end_month, p.end_year, p.end_hour, p.end_minute);
     }
-    statusBar()->showMessage(line);
+    status_label->setText(line);
 }
 
 void Tmainform::arcsell_comboChange() {
@@ -217,6 +217,7 @@ void Tmainform::saveas_command() {
         return;
     }
     save_archive_file(doc_, chosen); // the caption follows the document
+    update_status_line();
 }
 
 void Tmainform::attach_excel_export(Tselxls_frm* selection) {
@@ -462,15 +463,16 @@ void Tmainform::refresh_texts() {
     // TODO(display parameters, abnormal situations): their template-open (169, 170)
     // and text-save (120, 121) dialogs are set here once those windows have them.
 
-    file_item->setTitle(qtext(105));
-    open_item->setText(qtext(106));
-    saveas_item->setText(qtext(107));
-    history_item->setText(qtext(1820));
-    params_item->setText(qtext(190));
-    exit_item->setText(qtext(108));
-    help_item->setTitle(qtext(109));
-    about_item->setText(qtext(110));
-    sod_item->setText(qtext(111));
+    // First letters are the mnemonics: distinct within each menu in both languages.
+    file_item->setTitle(menu_text(qtext(105)));
+    open_item->setText(menu_text(qtext(106)));
+    saveas_item->setText(menu_text(qtext(107)));
+    history_item->setText(menu_text(qtext(1820)));
+    params_item->setText(menu_text(qtext(190)));
+    exit_item->setText(menu_text(qtext(108)));
+    help_item->setTitle(menu_text(qtext(109)));
+    about_item->setText(menu_text(qtext(110)));
+    sod_item->setText(menu_text(qtext(111)));
 
     loadp->refresh_texts();
     radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});

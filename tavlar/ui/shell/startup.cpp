@@ -92,13 +92,14 @@ void tavlar_application::create_windows() {
     w.par_envir_form = created(new Tpar_envir_form);
     w.prib_prop_form = created(new Tprib_prop_form);
     w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
-    w.param_form = created(new Tparam_form(doc));
+    w.param_form = created(new Tparam_form(doc, w.mainform));
     w.param_form->load_default_template(QDir::cleanPath(shell().program_folder));
     w.nestarc_form = created(new Tnestarc_form(doc, w.mainform->Printtxt_Dialog));
     Tmainform* main = w.mainform;
     Tparam_form* params = w.param_form;
     Tnestarc_form* abnormal = w.nestarc_form;
     QObject::connect(main, &Tmainform::display_parameters_wanted, params, &Tparam_form::show_normal);
+    QObject::connect(main, &Tmainform::display_parameters_offered, params, &Tparam_form::offer_after_load);
     QObject::connect(params, &Tparam_form::help_wanted, params,
                      [params] { show_help(params->help_file, params->help_context); });
     QObject::connect(main, &Tmainform::archive_presence, params, [params](bool present) {

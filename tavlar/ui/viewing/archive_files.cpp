@@ -28,6 +28,7 @@ void show_name_too_long(const QString& path) {
 
 QString load_archive_file(archive_document& doc, const QString& path) {
     file_result r;
+    const library_file_context naming(path);
     const load_status status = doc.load_archive_file(path.toStdString(), r);
     if (status == load_status::driver_refused)
         show_box(qtext(305), QStringLiteral("ERROR"), box_kind::error);
@@ -38,6 +39,7 @@ QString load_archive_file(archive_document& doc, const QString& path) {
 
 QString save_archive_file(archive_document& doc, const QString& path) {
     file_result r;
+    const library_file_context naming(path);
     // The library reports the name as given and writes it with ".ss5" when
     // it holds no dot: the history and the caption take the file written.
     std::string written;

@@ -5,6 +5,7 @@
 #include "text_report.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -55,6 +56,12 @@ QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QS
         return {};
     }
     return path;
+}
+
+QString text_name_for(const std::string& archive_file) {
+    if (archive_file.empty())
+        return {};
+    return QFileInfo(QString::fromStdString(archive_file)).completeBaseName() + QStringLiteral(".txt");
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class QFileDialog;
 class QFont;
 class QPrintDialog;
@@ -19,12 +21,16 @@ namespace tavlar {
 // The fixed-pitch font of the text reports.
 QFont report_font();
 
-// Asks for a file in the dialog (starting in `folder`, the name `proposed`
-// filled in when given) and writes the text there, ".txt" appended when the
-// name holds no dot. A file that cannot be written is reported in a box.
-// Returns the path written, or empty.
+// Asks for a file in the dialog (starting in `folder`) and writes the text
+// there, ".txt" appended when the name holds no dot. The dialog proposes
+// `proposed` (none when empty). A file that cannot be written is reported in
+// a box. Returns the path written, or empty.
 QString save_text_by_dialog(QFileDialog* dialog, const QString& folder, const QString& text,
                             const QString& proposed = {});
+
+// The text file name proposed for a report of an archive file: its name with
+// ".txt" instead of its extension; empty when the archive came from no file.
+QString text_name_for(const std::string& archive_file);
 
 // Writes text to a file atomically; false (with the reason in `error`) on failure.
 bool write_text(const QString& path, const QString& text, QString& error);

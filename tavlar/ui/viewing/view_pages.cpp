@@ -116,10 +116,8 @@ void report_page::show_table(bool shown) {
 
 void report_page::savtxt_buttonClick() {
     if (text_stale_) fill_text();
-    // The archive's name with ".txt" is proposed.
-    const QString archive = QString::fromStdString(doc_.file_name());
     save_text_by_dialog(c_.savtxt_dialog, shell().archive_folder, c_.RichEd->toPlainText(),
-                        archive.isEmpty() ? QString() : QFileInfo(archive).completeBaseName() + QStringLiteral(".txt"));
+                        text_name_for(doc_.file_name()));
 }
 
 table_heading report_page::heading() const {

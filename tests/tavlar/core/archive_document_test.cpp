@@ -178,12 +178,17 @@ TEST_F(ArchiveDocument, SavingFollowsTheSavedFlagRules) {
     ASSERT_EQ(doc.load_archive_file(image_file("a.ss5"), r), load_status::loaded);
     doc.archive_refresh();
     const std::vector<std::string> before = doc.table().lines;
-    // No name extension: the library writes "copy.ss5" and reports the name as given.
+    // No name extension: the library writes "copy.ss5" (and reports the name as
+    // given); the document names the file written, as a load of the bare name does.
     EXPECT_EQ(doc.save_archive_file((dir_ / "copy").string(), r), save_status::saved);
-    EXPECT_EQ(r.name, (dir_ / "copy").string());
+    EXPECT_EQ(r.name, (dir_ / "copy.ss5").string());
     EXPECT_TRUE(fs::is_regular_file(dir_ / "copy.ss5"));
     EXPECT_TRUE(doc.archive_saved());
     EXPECT_EQ(doc.file_name(), r.name);
+    archive_document reader;
+    file_result read;
+    ASSERT_EQ(reader.load_archive_file((dir_ / "copy").string(), read), load_status::loaded);
+    EXPECT_EQ(read.name, (dir_ / "copy.ss5").string());
     // Overwriting needs a yes; with no message handler the library answers no.
     EXPECT_EQ(doc.save_archive_file((dir_ / "copy.ss5").string(), r), save_status::declined);
     EXPECT_FALSE(doc.archive_saved());

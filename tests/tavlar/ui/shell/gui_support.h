@@ -74,6 +74,7 @@ struct seen_modal {
     QString object_name;
     QString title;
     QString text; // message boxes only
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 // Answers modal windows in order. Each step gets the modal widget; a step
@@ -123,8 +124,10 @@ class modal_script {
         if (!w || w == handled_ || steps_.empty())
             return;
         seen_modal s{QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle(), {}};
-        if (auto* box = qobject_cast<QMessageBox*>(w))
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
             s.text = box->text();
+            s.icon = box->icon();
+        }
         // Taken off before it runs: a step may open the window the next step answers.
         step current = std::move(steps_.front());
         steps_.pop_front();

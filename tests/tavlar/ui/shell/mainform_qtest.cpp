@@ -15,8 +15,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QPlainTextEdit>
@@ -218,7 +221,7 @@ class MainformTest : public QObject {
             Tmainform* main = app_windows().mainform;
             // A first start makes the file and adds no items and no separator.
             QCOMPARE(menu_texts(main->file_item),
-                     QStringList({"Открыть", "Сохранить как ...", "История прибора", "Параметры", "-", "Выход"}));
+                     QStringList({"&Открыть", "&Сохранить как ...", "&История прибора", "&Параметры", "-", "&Выход"}));
             QFile ini(box.program() + QStringLiteral("tavlexs.ini"));
             QVERIFY(ini.open(QIODevice::ReadOnly));
             QCOMPARE(ini.readAll(), QByteArray("[The recent files]\n---\n---\n---\n---\n"));
@@ -226,8 +229,8 @@ class MainformTest : public QObject {
             main->add_recent_file(QStringLiteral("/b.ss5"));
             main->add_recent_file(QStringLiteral("/c.ss5"));
             QCOMPARE(menu_texts(main->file_item),
-                     QStringList({"Открыть", "Сохранить как ...", "История прибора", "Параметры", "-", "&1 /c.ss5", "&2 /b.ss5",
-                                  "&3 /a.ss5", "-", "Выход"}));
+                     QStringList({"&Открыть", "&Сохранить как ...", "&История прибора", "&Параметры", "-", "&1 /c.ss5",
+                                  "&2 /b.ss5", "&3 /a.ss5", "-", "&Выход"}));
             main->add_recent_file(QStringLiteral("/b.ss5"));
             QCOMPARE(menu_texts(main->file_item).mid(5, 3), QStringList({"&1 /b.ss5", "&2 /c.ss5", "&3 /a.ss5"}));
             QVERIFY(main->close());
@@ -243,6 +246,38 @@ class MainformTest : public QObject {
         main->recent_items[1]->trigger();
         QVERIFY(script.done());
         QCOMPARE(menu_texts(main->file_item).mid(4, 4), QStringList({"-", "&1 /b.ss5", "&2 /a.ss5", "-"}));
+    }
+
+    // Alt+letter reaches every menu and item; no two share a letter in one menu.
+    void menus_have_distinct_mnemonics_in_both_languages() {
+        test::sandbox box;
+        box.install();
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        main->add_recent_file(QStringLiteral("/a.ss5"));
+        for (QAction* language : {main->englang_item, main->ruslang_item}) {
+            language->trigger();
+            std::vector<QStringList> menus{{}};
+            for (QAction* top : main->theMainMenu->actions()) {
+                menus.front() << top->text();
+                menus.emplace_back();
+                for (QAction* a : top->menu()->actions())
+                    if (!a->isSeparator() && a->isVisible())
+                        menus.back() << a->text();
+            }
+            for (const QStringList& texts : menus) {
+                QSet<int> keys;
+                for (const QString& text : texts) {
+                    const QKeySequence key = QKeySequence::mnemonic(text);
+                    QVERIFY2(!key.isEmpty(), qPrintable(text));
+                    QVERIFY2(!keys.contains(key[0].toCombined()), qPrintable(text));
+                    keys.insert(key[0].toCombined());
+                }
+            }
+        }
+        QCOMPARE(main->file_item->title(), QStringLiteral("&Файл"));
+        QVERIFY(main->close());
     }
 
     void device_folder_is_made_once() {

@@ -25,8 +25,12 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QAction>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -186,8 +190,8 @@ class ViewerTest : public QObject {
         QVERIFY(!s.params->min_win_box->isChecked());
         QCOMPARE(s.main->RichEd->toPlainText(), s.tool({}));
         QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("demo.ss5")));
-        QVERIFY(s.main->statusBar()->currentMessage().contains(QStringLiteral("4321")));
-        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из файла ") + s.file));
+        QVERIFY(s.main->status_label->text().contains(QStringLiteral("4321")));
+        QVERIFY(s.main->status_label->text().startsWith(QStringLiteral("Архив из файла ") + s.file));
         // The 100 ms timer enables the buttons that need an archive.
         QTRY_VERIFY(s.main->nestarc_button->isEnabled());
         QVERIFY(s.main->parotobr_button->isEnabled());
@@ -215,7 +219,7 @@ class ViewerTest : public QObject {
         s.params->timediap_apply->click();
         QVERIFY(!s.params->timediap_apply->isEnabled());
         QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--from", "2008-12-01T06:00", "--to", "2008-12-02T18:30"}));
-        QVERIFY(s.main->statusBar()->currentMessage().contains(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")));
+        QVERIFY(s.main->status_label->text().contains(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")));
 
         // A month report switches to the day archive; a day report to the hour archive.
         choose(s.params->report_type_combo, 1);
@@ -640,6 +644,30 @@ class ViewerTest : public QObject {
         QCOMPARE(graph->Chart1->graph(0)->data()->size(), 0);
         graph->read_out(middle_key(graph));
         QVERIFY(graph->gr_pos_edit->text().isEmpty());
+        // The library's text does not say which file; the box does.
+        QVERIFY2(refused.seen().at(0).text.startsWith(text + QStringLiteral(":\n")), qPrintable(refused.seen().at(0).text));
+
+        // A cut file: the box names it and is wide enough for its whole caption.
+        const QString cut = s.box.home() + QStringLiteral("/cut.ss5");
+        QVERIFY(QFile::copy(s.file, cut));
+        QVERIFY(QFile::resize(cut, QFileInfo(cut).size() - 100));
+        test::modal_script truncated;
+        int box_width = 0, caption_width = 0;
+        truncated.then([&](QWidget* w) {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            if (!b)
+                return false;
+            QFont bold = b->font();
+            bold.setBold(true);
+            box_width = b->width();
+            caption_width = QFontMetrics(bold).horizontalAdvance(b->windowTitle());
+            b->button(QMessageBox::Ok)->click();
+            return true;
+        });
+        s.main->open_archive_file(cut);
+        QVERIFY(truncated.done());
+        QVERIFY(truncated.seen().at(0).text.startsWith(cut + QStringLiteral(":\n")));
+        QVERIFY2(box_width >= caption_width + 100, qPrintable(QStringLiteral("%1 %2").arg(box_width).arg(caption_width)));
 
         // A recent file that is gone: the library's box, and it leaves the list.
         s.main->add_recent_file(s.box.home() + QStringLiteral("/gone.ss5"));
@@ -751,7 +779,7 @@ class ViewerTest : public QObject {
         QVERIFY(!s.doc().archive_saved());
         QCOMPARE(s.main->serial_edit->text(), QStringLiteral("555"));
         QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->report_sheet);
-        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из прибора")));
+        QVERIFY(s.main->status_label->text().startsWith(QStringLiteral("Архив из прибора")));
         test::modal_script ask;
         ask.press(QMessageBox::Cancel);
         QVERIFY(!s.main->close());
@@ -810,6 +838,90 @@ class ViewerTest : public QObject {
         QCOMPARE(s.doc().period().end_instant(), whole.end_instant());
         QCOMPARE(s.main->RichEd->toPlainText(), whole_report);
         QCOMPARE(chart->yAxis->range().upper, full_height);
+    }
+
+    // The display parameters are a tool window of the main window: above it,
+    // never above a modal box or another program; closed by the user, a load
+    // does not bring it back; its place is kept in the settings.
+    void display_parameters_stay_out_of_the_way() {
+        QRect placed;
+        test::sandbox box;
+        box.install();
+        const QString file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
+        {
+            tavlar_application program(box.options());
+            QVERIFY(program.start());
+            Tmainform* main = app_windows().mainform;
+            Tparam_form* params = app_windows().param_form;
+            QCOMPARE(params->parentWidget(), main);
+            QVERIFY(params->windowFlags().testFlag(Qt::Tool));
+            QVERIFY(!params->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(!params->isModal());
+
+            main->open_archive_file(file);
+            QVERIFY(params->isVisible());
+            // A box asked from the tool window is its child: in front of it.
+            params->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), params);
+            test::modal_script script;
+            QWidget* box_parent = nullptr;
+            script.then([&box_parent](QWidget* w) {
+                auto* b = qobject_cast<QMessageBox*>(w);
+                if (!b)
+                    return false;
+                box_parent = b->parentWidget();
+                b->button(QMessageBox::Ok)->click();
+                return true;
+            });
+            params->report_templ_ed_butClick(); // no template file: an error box
+            QVERIFY(script.done());
+            QCOMPARE(box_parent, params);
+
+            params->close();
+            main->open_archive_file(file);
+            QVERIFY(!params->isVisible()); // closed by the user: no reopening after a load
+            QTRY_VERIFY(main->parotobr_button->isEnabled());
+            main->parotobr_button->click();
+            QVERIFY(params->isVisible());
+            main->open_archive_file(file);
+            QVERIFY(params->isVisible());
+            params->setGeometry(params->x() + 40, params->y() + 30, params->width(), params->height());
+            placed = params->geometry();
+            QVERIFY(main->close());
+        }
+        QVERIFY(box.key()->has_value("params_geometry"));
+        {
+            tavlar_application again(box.options());
+            QVERIFY(again.start());
+            Tparam_form* params = app_windows().param_form;
+            app_windows().mainform->open_archive_file(file);
+            QVERIFY(params->isVisible());
+            QCOMPARE(params->geometry(), placed);
+            // Closed at exit, it stays closed after the next start's first load.
+            params->close();
+            QVERIFY(app_windows().mainform->close());
+        }
+        tavlar_application third(box.options());
+        QVERIFY(third.start());
+        app_windows().mainform->open_archive_file(file);
+        QVERIFY(!app_windows().param_form->isVisible());
+    }
+
+    // The status line is a permanent part of the status bar: the empty status
+    // tip of a menu item does not wipe it.
+    void status_line_survives_a_menu() {
+        session s;
+        s.main->open_archive_file(s.file);
+        const QString line = s.main->status_label->text();
+        QVERIFY(line.startsWith(QStringLiteral("Архив из файла ")));
+        s.main->file_item->popup(s.main->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(s.main->file_item));
+        s.main->open_item->hover(); // the status tip of the item, empty
+        QTest::mouseMove(s.main->file_item, s.main->file_item->actionGeometry(s.main->saveas_item).center());
+        QCOMPARE(s.main->status_label->text(), line);
+        QVERIFY(s.main->status_label->isVisible());
+        s.main->file_item->hide();
+        QCOMPARE(s.main->status_label->text(), line);
     }
 
     void language_switch_rebuilds_the_views() {
