@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,7 +33,7 @@ namespace {
 
 struct window : test::program_window {
     Tparam_form* params = app_windows().param_form;
-    QString status() const { return main->statusBar()->currentMessage(); }
+    QString status() const { return main->status_label->text(); }
 };
 
 // An image as a download leaves it in a slot: serial 555, one memory unit.
@@ -103,7 +104,7 @@ class ArchiveOutcomesTest : public QObject {
         w.main->port_combo->setEditText(QStringLiteral("COM1"));
         w.main->port_comboChange();
         w.main->askbutton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!acquisition().exchange_busy, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 30000);
         QCOMPARE(w.doc().serial(), 4321);
         expect_archive_shown(w);
         QVERIFY(w.status().startsWith(QStringLiteral("Архив из прибора; серийный номер 4321")));
@@ -111,7 +112,7 @@ class ArchiveOutcomesTest : public QObject {
         sim.reset(); // the meter is gone
         w.main->pagecontrol1->setCurrentWidget(w.main->load_page); // where the button is
         w.main->askbutton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!acquisition().exchange_busy, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 30000);
         QCOMPARE(w.main->state_obmen_edit->text(), QStringLiteral("Ошибка соединения"));
         QCOMPARE(w.main->serial_edit->text(), QStringLiteral("неизвестен"));
         expect_no_archive(w);

@@ -585,8 +585,8 @@ class ViewerTest : public QObject {
             QCOMPARE(s.doc().kind(), archive_kind::day);
             QCOMPARE(s.main->arcsell_combo->currentIndex(), int(archive_kind::day));
             QVERIFY(s.doc().archive_saved());
-            QVERIFY2(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из файла ") + s.file),
-                     qPrintable(s.main->statusBar()->currentMessage()));
+            QVERIFY2(s.main->status_label->text().startsWith(QStringLiteral("Архив из файла ") + s.file),
+                     qPrintable(s.main->status_label->text()));
         }
         test::modal_script question;
         question.press(QMessageBox::Cancel);
