@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 502> k_table{{
+constexpr std::array<text_entry, 507> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -606,6 +606,14 @@ constexpr std::array<text_entry, 502> k_table{{
     {1833, "Приборов в истории: %1", "Meters in the history: %1"},
     {1834, "База истории не задана в настройках: введите путь к файлу базы истории.",
      "The settings name no history store: type the path of the history store file."},
+
+    // Ports window.
+    {1900, "Порты", "Ports"},
+    {1901, "Устройство, которое открывает каждый порт (пусто: /dev/ttyS с номером порта минус 1)",
+     "The device each port opens (empty: /dev/ttyS numbered one below the port)"},
+    {1902, "Обновить список", "Refresh the list"},
+    {1903, "устройство порта не сохранено.", "the port's device was not stored."},
+    {1904, "Порты...", "Ports..."},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

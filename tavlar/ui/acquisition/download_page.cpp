@@ -6,6 +6,7 @@
 #include "ui/common/qtext.h"
 #include "downloads.h"
 #include "job_messages.h"
+#include "port_captions.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,6 +37,7 @@ download_page::download_page(const load_page_controls& controls, QObject* parent
     poll_timer_->setObjectName(QStringLiteral("download_poll_timer"));
     poll_timer_->setInterval(poll_interval_ms);
     connect(poll_timer_, &QTimer::timeout, this, &download_page::poll_job);
+    show_port_devices(c_.port_combo);
     connect(c_.askbutton, &QPushButton::clicked, this, &download_page::askbuttonClick);
     connect(c_.break_button, &QPushButton::clicked, this, &download_page::break_buttonClick);
     refresh_texts();

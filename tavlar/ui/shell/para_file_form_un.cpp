@@ -10,6 +10,7 @@
 #include "ui/viewing/viewing_windows.h"
 #include "base/viewer_settings.h"
 #include "ui/common/vistodta.h"
+#include "ui/acquisition/ports_form.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -43,6 +44,7 @@ Tpar_envir_form::Tpar_envir_form(QWidget* parent) : QDialog(parent) {
     ok_button = place<QPushButton>(this, "ok_button", 88, 160, 129, 25);
     ok_button->setText(QStringLiteral("OK"));
     ok_button->setDefault(true);
+    ports_button = place<QPushButton>(this, "ports_button", 280, 160, 129, 25);
     cancel_button = place<QPushButton>(this, "cancel_button", 472, 160, 129, 25);
 
     filetype_binding_ = bind_enum_list(arc_default_filetype_combo, {1407, 1408}, 0, ok_button);
@@ -54,6 +56,7 @@ Tpar_envir_form::Tpar_envir_form(QWidget* parent) : QDialog(parent) {
     connect(arc_folder_select_button, &QToolButton::clicked, this, &Tpar_envir_form::arc_folder_select_buttonClick);
     connect(explorer_button, &QPushButton::clicked, this, &Tpar_envir_form::explorer_buttonClick);
     connect(ok_button, &QPushButton::clicked, this, &Tpar_envir_form::ok_buttonClick);
+    connect(ports_button, &QPushButton::clicked, this, &Tpar_envir_form::ports_buttonClick);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -65,6 +68,7 @@ void Tpar_envir_form::refresh_texts() {
     set_caption(arc_xls_report_style_label, qtext(1410));
     set_caption(report_type_default_label, qtext(1416));
     set_caption(explorer_button, qtext(1409));
+    set_caption(ports_button, qtext(1904));
 }
 
 int Tpar_envir_form::default_file_type() const { return filetype_binding_->get_value(); }
@@ -117,6 +121,12 @@ void Tpar_envir_form::choose_folder(const QString& folder) {
 
 void Tpar_envir_form::explorer_buttonClick() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(working_folder_));
+}
+
+void Tpar_envir_form::ports_buttonClick() {
+    // The ports are the library's settings, stored by their own window at once.
+    Tports_form ports(this);
+    ports.exec();
 }
 
 void Tpar_envir_form::ok_buttonClick() {

@@ -1,5 +1,5 @@
 // Environment parameters: archive folder, default file type, Excel report
-// style and default reporting-period type.
+// style and default reporting-period type; the ports window opens from here.
 #pragma once
 
 #include <QDialog>
@@ -45,6 +45,8 @@ class Tpar_envir_form : public QDialog {
     void arc_folder_select_buttonClick();
     void explorer_buttonClick();
     void ok_buttonClick();
+    // Opens the ports window.
+    void ports_buttonClick();
 
     QLabel* arc_folder_label;
     QLineEdit* arc_folder_edit;
@@ -58,6 +60,7 @@ class Tpar_envir_form : public QDialog {
     tenumcombo* report_type_default_combo;
     tbevel* Bevel1;
     QPushButton* ok_button;
+    QPushButton* ports_button;
     QPushButton* cancel_button;
 
   public slots:
