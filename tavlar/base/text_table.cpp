@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 507> k_table{{
+constexpr std::array<text_entry, 509> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -614,6 +614,8 @@ constexpr std::array<text_entry, 507> k_table{{
     {1902, "Обновить список", "Refresh the list"},
     {1903, "устройство порта не сохранено.", "the port's device was not stored."},
     {1904, "Порты...", "Ports..."},
+    {1905, "Порт", "Port"},
+    {1906, "любой", "any"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.
