@@ -7,12 +7,12 @@
 #include "config_jobs.h"
 #include "download_page.h"
 #include "job_messages.h"
+#include "port_devices.h"
 #include "stirform.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -39,7 +39,8 @@ bool ask(int text, const QString& caption) {
 
 tuning_page::tuning_page(const tuning_page_controls& controls, download_page& link, Tstirform* erase_window,
                          QObject* parent)
-    : QObject(parent), c_(controls), link_(link), stir_(erase_window), poll_timer_(new QTimer(this)) {
+    : QObject(parent), c_(controls), link_(link), stir_(erase_window), poll_timer_(new QTimer(this)),
+      source_label_(place<QLabel>(c_.rdescrs_button->parentWidget(), "config_source_label", 8, 212)) {
     if (!stir_)
         stir_ = new Tstirform(c_.rdescrs_button->window());
     poll_timer_->setObjectName(QStringLiteral("tuning_poll_timer"));
@@ -113,8 +114,10 @@ std::optional<acquire::link_target> tuning_page::target(const QString& action) {
 void tuning_page::rdescrs_buttonClick() {
     if (job_ || acquisition().exchange_busy)
         return;
-    if (auto t = target(QString()))
+    if (auto t = target(QString())) {
+        op_target_ = *t;
         run(operation::read, acquire::make_config_read(*t, editable_descriptors()), c_.rdescrs_button);
+    }
 }
 
 void tuning_page::wdescrs_buttonClick() {
@@ -122,9 +125,11 @@ void tuning_page::wdescrs_buttonClick() {
         return;
     if (!ask(text_write_question, qtext(text_attention)))
         return;
-    if (auto t = target(qtext(text_erasing)))
+    if (auto t = target(qtext(text_erasing))) {
+        op_target_ = *t;
         run(operation::write, acquire::make_config_write(*t, editable_descriptors().write_block()),
             c_.wdescrs_button);
+    }
 }
 
 void tuning_page::sinhrotime_buttonClick() {
@@ -182,14 +187,19 @@ void tuning_page::finish(const acquire::job_report& r) {
     op_button_->setEnabled(true);
     if (op == operation::read && r.phase == acquire::job_phase::succeeded)
         redisplay(editable_descriptors());
+    if ((op == operation::read || op == operation::write) && succeeded)
+        source_ = {op == operation::read ? config_source::kind::read : config_source::kind::written,
+                   QString::fromStdString(acquire::port_caption(op_target_.port_index)), op_target_.network,
+                   op_target_.net_address, QDateTime::currentDateTime()};
 }
 
 void tuning_page::timer_tick() {
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    c_.sihrotime_time_label->setText(locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" , ") +
-                                     locale.toString(now.time(), QLocale::LongFormat));
+    c_.sihrotime_time_label->setText(tuning_clock_text(QDateTime::currentDateTime(), langid()));
     c_.sihrotime_time_label->adjustSize();
+    if (const QString source = config_source_text(source_, langid()); source_label_->text() != source) {
+        source_label_->setText(source);
+        source_label_->adjustSize();
+    }
 }
 
 } // namespace tavlar
