@@ -618,9 +618,9 @@ constexpr std::array<text_entry, 513> k_table{{
     {1906, "любой", "any"},
     {1907, "Конфигурация не прочитана из прибора: показаны значения по умолчанию",
      "The configuration was not read from a meter: defaults are shown"},
-    {1908, "Конфигурация прочитана %1 из прибора на %2", "Configuration read on %1 from the meter on %2"},
+    {1908, "Конфигурация прочитана %1 из прибора на %2", "Configuration read at %1 from the meter on %2"},
     {1909, ", сетевой адрес %1", ", network address %1"},
-    {1910, "Конфигурация записана %1 в прибор на %2", "Configuration written on %1 to the meter on %2"},
+    {1910, "Конфигурация записана %1 в прибор на %2", "Configuration written at %1 to the meter on %2"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -22,6 +22,7 @@ namespace tavlar {
 namespace {
 
 constexpr int poll_interval_ms = 50;
+constexpr int kSourceWidth = 585; // the page's width inside its margins
 constexpr int text_attention = 320, text_write_question = 321, text_erasing = 322, text_clock_question = 328;
 
 // The confirmation text with the line breaks the boxes use.
@@ -196,8 +197,11 @@ void tuning_page::finish(const acquire::job_report& r) {
 void tuning_page::timer_tick() {
     c_.sihrotime_time_label->setText(tuning_clock_text(QDateTime::currentDateTime(), langid()));
     c_.sihrotime_time_label->adjustSize();
-    if (const QString source = config_source_text(source_, langid()); source_label_->text() != source) {
-        source_label_->setText(source);
+    // One line under the buttons: a long device name is cut in the middle,
+    // the whole text is in the tooltip.
+    if (const QString source = config_source_text(source_, langid()); source_label_->toolTip() != source) {
+        source_label_->setToolTip(source);
+        source_label_->setText(source_label_->fontMetrics().elidedText(source, Qt::ElideMiddle, kSourceWidth));
         source_label_->adjustSize();
     }
 }

@@ -25,7 +25,7 @@ QString config_source_text(const config_source& source, uint8_t language) {
     QString place = source.port;
     if (source.network)
         place += qtext_in(text_address, language).arg(source.address);
-    const QString at = locale_of(language).toString(source.when, QStringLiteral("d MMMM yyyy, HH:mm:ss"));
+    const QString at = source.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return qtext_in(source.what == config_source::kind::read ? text_read : text_written, language).arg(at, place);
 }
 

@@ -177,7 +177,7 @@ class PagesTest : public QObject {
         // Read configuration: the page shows what the meter holds, and from where.
         auto* source = main->findChild<QLabel*>(QStringLiteral("config_source_label"));
         QVERIFY(source);
-        QTRY_COMPARE(source->text(),
+        QTRY_COMPARE(source->toolTip(),
                      QStringLiteral("Конфигурация не прочитана из прибора: показаны значения по умолчанию"));
         main->arc_sutmonth_edit->setValue(3);
         {
@@ -191,11 +191,11 @@ class PagesTest : public QObject {
         }
         QTRY_VERIFY(main->rdescrs_button->isEnabled());
         QCOMPARE(main->arc_sutmonth_edit->value(), 12);
-        QTRY_VERIFY(source->text().startsWith(QStringLiteral("Конфигурация прочитана ")));
-        QVERIFY2(source->text().endsWith(QStringLiteral(" из прибора на COM1 \u2014 ") +
+        QTRY_VERIFY(source->toolTip().startsWith(QStringLiteral("Конфигурация прочитана ")));
+        QVERIFY2(source->toolTip().endsWith(QStringLiteral(" из прибора на COM1 \u2014 ") +
                                          QString::fromStdString(sim.pty_path()) +
                                          QStringLiteral(", сетевой адрес 7")),
-                 qPrintable(source->text()));
+                 qPrintable(source->toolTip()));
 
         // An edit that would overflow the memory is undone.
         main->arc_minhours_edit->setValue(9000);
@@ -280,7 +280,7 @@ class PagesTest : public QObject {
         const config_source written{config_source::kind::written, QStringLiteral("COM2 \u2014 /dev/ttyUSB0"), false,
                                     0, when};
         QCOMPARE(config_source_text(written, 1),
-                 QStringLiteral("Configuration written on 16 December 2026, 20:01:14 to the meter on COM2 \u2014 "
+                 QStringLiteral("Configuration written at 16.12.2026 20:01:14 to the meter on COM2 \u2014 "
                                 "/dev/ttyUSB0"));
         QCOMPARE(config_source_text({}, 1), QStringLiteral("The configuration was not read from a meter: defaults are shown"));
     }
