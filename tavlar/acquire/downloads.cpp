@@ -1,11 +1,13 @@
 #include "downloads.h"
 
+#include "frame_retry.h"
 #include "speed_table.h"
 #include "surelcom.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -83,7 +85,8 @@ std::unique_ptr<job> direct_job(acquisition_state& state, std::function<std::opt
 // The network download's pass loop; owns the exchange slot and the port.
 class network_download {
 public:
-    network_download(port_choice port, std::uint8_t address) : port_(port), address_(address), buffer_(network_buffer_size) {}
+    network_download(port_choice port, std::uint8_t address, int retries)
+        : port_(port), address_(address), buffer_(network_buffer_size), retry_(retries) {}
 
     std::uint8_t image_slot = no_archive_slot;
 
@@ -110,6 +113,26 @@ private:
         return job_outcome::failure(*text, std::move(suffix));
     }
 
+    // A frame that was damaged, short, from another meter or missing. With
+    // retries the download goes on at the missing frame once the meter's frame
+    // address is proven, else from the meter's next first frame (frame_retry.h);
+    // without, or with the attempts used up, it ends with the text.
+    std::optional<job_outcome> bad_frame(text_id text) {
+        if (exchange_slot_ != no_archive_slot)
+            s5_free_data(exchange_slot_);
+        exchange_slot_ = no_archive_slot;
+        if (!retry_.attempt())
+            return abort(text);
+        if (received_ >= 36 && resume_at_next_frame(address_, std::span(buffer_.data(), received_))) {
+            retry_.count_resume();
+            return std::nullopt;
+        }
+        if (!retry_.restart())
+            return abort(text);
+        received_ = 0;
+        return std::nullopt;
+    }
+
     // One frame; the end of the download when this pass ends it.
     std::optional<job_outcome> pass(job_context& ctx) {
         std::array<std::uint8_t, 100> request{}, reply{};
@@ -120,20 +143,29 @@ private:
             return abort(text_id::acq_download_driver);
         }
         if (!s5_comwork_ok())
-            return abort(text_id::acq_no_communication);
+            return ctx.cancelled() ? abort(std::nullopt) : bad_frame(text_id::acq_no_communication);
         if (!s5_modbus_get_netotvet(exchange_slot_, reply.data(), 100, length))
             return abort(text_id::acq_exchange_error);
         std::uint8_t crc_ok = 0, exception = 0, code = 0;
         s5_modbus_otvetcheck(length, reply.data(), 100, &crc_ok, &exception, &code);
         if (!crc_ok)
-            return abort(text_id::acq_checksum);
+            return bad_frame(text_id::acq_checksum);
         if (exception)
             return abort(text_id::acq_modbus_error, std::to_string(code));
         if (address_ != 0 && reply[0] != address_)
-            return abort(text_id::acq_address_mismatch);
+            return bad_frame(text_id::acq_address_mismatch);
         if (length != reply_length)
-            return abort(text_id::acq_frame_size);
+            return bad_frame(text_id::acq_frame_size);
         const std::uint8_t flags = reply[3];
+        if (!retry_.keep(flags & frame_first)) {
+            // Waiting for the first frame after a retry; a meter that never
+            // shows it again ends the download.
+            s5_free_data(exchange_slot_);
+            exchange_slot_ = no_archive_slot;
+            if (retry_.gave_up(long(network_buffer_size / 36)))
+                return abort(text_id::acq_frame_size);
+            return ctx.cancelled() ? abort(std::nullopt) : std::optional<job_outcome>();
+        }
         if (flags & frame_flash_error)
             return abort(text_id::acq_flash_error);
         if (reply[4] != meter_type_code)
@@ -159,6 +191,7 @@ private:
             return abort(text_id::acq_frame_size);
         std::memcpy(buffer_.data() + received_, reply.data() + 4, 36);
         received_ += 36;
+        retry_.collected();
         ctx.percent = int(std::min(100L, std::lrint(double(received_) / double(expected_) * 100.0)));
         s5_free_data(exchange_slot_);
         exchange_slot_ = no_archive_slot;
@@ -183,6 +216,7 @@ private:
     std::size_t received_ = 0;
     std::uint8_t memory_code_ = 1;
     std::uint8_t service_area_ = 1;
+    frame_retry retry_;
 };
 
 } // namespace
@@ -211,8 +245,9 @@ std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_
     });
 }
 
-std::unique_ptr<job> make_network_download(acquisition_state& state, std::uint8_t address) {
-    auto download = std::make_shared<network_download>(port_choice{state.port_index, state.speed_index}, address);
+std::unique_ptr<job> make_network_download(acquisition_state& state, std::uint8_t address, int retries) {
+    auto download =
+        std::make_shared<network_download>(port_choice{state.port_index, state.speed_index}, address, retries);
     auto j = std::make_unique<job>(
         [download](job_context& ctx) { return download->run(ctx); },
         [&state, address] {

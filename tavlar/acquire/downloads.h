@@ -31,8 +31,10 @@ std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_
 
 // The network download of the meter at `address` (0..99; 0 = any): frame by
 // frame with Modbus requests on one open port, on the job's thread. Cancel
-// ends it silently after the frame in progress.
-std::unique_ptr<job> make_network_download(acquisition_state& state, std::uint8_t address);
+// ends it silently after the frame in progress. With retries a bad frame
+// starts the download again from the meter's first frame, at most that many
+// times (frame_retry.h); 0 ends it at the first bad frame.
+std::unique_ptr<job> make_network_download(acquisition_state& state, std::uint8_t address, int retries = 0);
 
 // The link status the library reports now, masked to its low 7 bits.
 std::uint8_t library_link_state();
