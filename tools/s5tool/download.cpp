@@ -134,7 +134,7 @@ void keep_for_recovery(uint8_t slot, std::span<const uint8_t> image) {
 int run_download(const std::vector<std::string>& in) {
     std::vector<std::string> args = in;
     std::string port = "COM1", device, speed = "57600", timeout = "2.0", trace, raw, output, lang = "en";
-    std::string address, carrier_entry;
+    std::string address, carrier_entry, retries_text;
     take_option(args, "port", port);
     take_option(args, "device", device);
     take_option(args, "speed", speed);
@@ -143,6 +143,7 @@ int run_download(const std::vector<std::string>& in) {
     take_option(args, "raw", raw);
     take_option(args, "address", address);
     take_option(args, "carrier-entry", carrier_entry);
+    take_option(args, "retries", retries_text);
     if (!take_option(args, "output", output))
         take_option(args, "o", output);
     take_option(args, "lang", lang);
@@ -159,6 +160,9 @@ int run_download(const std::vector<std::string>& in) {
     // -1: not asked for.
     const int net_address = address.empty() ? -1 : number_option("address", address, 0, 99);
     const int entry = carrier_entry.empty() ? -1 : number_option("carrier-entry", carrier_entry, 0, 255);
+    const int retries = retries_text.empty() ? 0 : number_option("retries", retries_text, 0, 99);
+    if (retries > 0 && net_address < 0)
+        throw usage_error("--retries applies to the network download (--address)");
     float factor = 0;
     try {
         factor = std::stof(timeout);
@@ -192,7 +196,7 @@ int run_download(const std::vector<std::string>& in) {
     std::signal(SIGINT, on_interrupt);
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<tavlar::acquire::job> job =
-        net_address >= 0 ? tavlar::acquire::make_network_download(state, uint8_t(net_address))
+        net_address >= 0 ? tavlar::acquire::make_network_download(state, uint8_t(net_address), retries)
         : entry >= 0     ? tavlar::acquire::make_carrier_download(state, uint8_t(entry), std::nullopt)
                          : tavlar::acquire::make_direct_download(state);
     job->start();
@@ -275,13 +279,16 @@ const subcommand_registrar download_command({
     "download",
     "download the archive of a meter on a serial port",
     "download [--port COM1..COM6] [--device PATH] [--speed BPS] [--timeout SECONDS]\n"
-    "                [--address N | --carrier-entry K]\n"
+    "                [--address N [--retries R] | --carrier-entry K]\n"
     "                [--trace FILE] [--raw FILE] [-o|--output FILE.ss5] [--overwrite]\n"
     "                [--lang en|ru] [--quiet]\n"
     "  --device PATH   use this device for the port (instead of COMn= in surelcom.ini)\n"
     "  --speed BPS     link speed after the wake at 2400 bit/s (default 57600)\n"
     "  --timeout S     time-out factor in seconds (default 2.0)\n"
     "  --address N     network download over RS-485 from the meter at address N (0..99, 0 = any)\n"
+    "  --retries R     after a bad frame on the network try again, at most R times in a row\n"
+    "                  (0..99, default 0: the first bad frame ends the download); the image is\n"
+    "                  only ever assembled from frames whose order was proven\n"
     "  --carrier-entry K  the archive carrier serves its stored archive K first\n"
     "  --trace FILE    write every byte on the line to FILE\n"
     "  --raw FILE      write the image bytes as received\n"

@@ -2,6 +2,7 @@
 
 #include "acq_state.h"
 #include "ui/common/controls.h"
+#include "ui/common/lang_updators.h"
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
 #include "config_jobs.h"
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -59,6 +61,12 @@ tuning_page::tuning_page(const tuning_page_controls& controls, download_page& li
             job_->cancel();
     });
     redisplay(editable_descriptors());
+    // The clock and the source line change language with the window, not at the next tick.
+    QPointer<tuning_page> self(this);
+    register_window_refresh(source_label_, [self] {
+        if (self)
+            self->timer_tick();
+    });
 }
 
 tuning_page::~tuning_page() = default;
