@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 513> k_table{{
+constexpr std::array<text_entry, 514> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -621,6 +621,7 @@ constexpr std::array<text_entry, 513> k_table{{
     {1908, "Конфигурация прочитана %1 из прибора на %2", "Configuration read at %1 from the meter on %2"},
     {1909, ", сетевой адрес %1", ", network address %1"},
     {1910, "Конфигурация записана %1 в прибор на %2", "Configuration written at %1 to the meter on %2"},
+    {1911, "Повторов при ошибке кадра в сети RS-485 (0 - нет)", "Retries of a bad frame on RS-485 (0 = none)"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

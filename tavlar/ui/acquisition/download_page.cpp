@@ -4,6 +4,7 @@
 #include "ui/common/controls.h"
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
+#include "ui/common/shell_state.h"
 #include "downloads.h"
 #include "job_messages.h"
 #include "port_captions.h"
@@ -88,7 +89,7 @@ void download_page::askbuttonClick() {
         if (!address)
             return;
         current_descriptors().arc_present = false;
-        job_ = acquire::make_network_download(state, *address);
+        job_ = acquire::make_network_download(state, *address, shell().frame_retries);
         job_is_network_ = true;
     } else {
         current_descriptors().arc_present = false;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
 
@@ -40,6 +41,9 @@ Tpar_envir_form::Tpar_envir_form(QWidget* parent) : QDialog(parent) {
     arc_xls_report_style_combo = place<tenumcombo>(this, "arc_xls_report_style_combo", 328, 72, 345, 21);
     report_type_default_label = place<QLabel>(this, "report_type_default_label", 8, 104);
     report_type_default_combo = place<tenumcombo>(this, "report_type_default_combo", 8, 120, 289, 21);
+    frame_retries_label = place<QLabel>(this, "frame_retries_label", 328, 104);
+    frame_retries_spin = place<QSpinBox>(this, "frame_retries_spin", 328, 120, 65, 21);
+    frame_retries_spin->setRange(0, 99);
     Bevel1 = place<tbevel>(this, "Bevel1", 8, 144, 681, 2);
     ok_button = place<QPushButton>(this, "ok_button", 88, 160, 129, 25);
     ok_button->setText(QStringLiteral("OK"));
@@ -69,6 +73,7 @@ void Tpar_envir_form::refresh_texts() {
     set_caption(report_type_default_label, qtext(1416));
     set_caption(explorer_button, qtext(1409));
     set_caption(ports_button, qtext(1904));
+    set_caption(frame_retries_label, qtext(1911));
 }
 
 int Tpar_envir_form::default_file_type() const { return filetype_binding_->get_value(); }
@@ -80,6 +85,10 @@ void Tpar_envir_form::apply_settings(const viewer_settings& s) {
         style_binding_->set_value(*s.xls_report_style);
     if (s.report_type_default)
         report_type_binding_->set_value(*s.report_type_default);
+    if (s.frame_retries) {
+        frame_retries_spin->setValue(*s.frame_retries);
+        shell().frame_retries = *s.frame_retries;
+    }
 }
 
 viewer_settings Tpar_envir_form::collect_settings() const {
@@ -87,6 +96,7 @@ viewer_settings Tpar_envir_form::collect_settings() const {
     s.arcfile_default = default_file_type();
     s.xls_report_style = xls_report_style();
     s.report_type_default = report_type_default();
+    s.frame_retries = frame_retries_spin->value();
     return s;
 }
 
@@ -95,6 +105,7 @@ void Tpar_envir_form::show_environment_window(uint8_t mode) {
     working_folder_ = shell().archive_folder;
     arc_folder_edit->setText(working_folder_);
     filetype_binding_->set_value(shell().save_file_type - 1);
+    frame_retries_spin->setValue(shell().frame_retries);
     if (Tparam_form* params = app_windows().param_form)
         report_type_binding_->set_value(params->report_type());
     exec();
@@ -138,6 +149,7 @@ void Tpar_envir_form::ok_buttonClick() {
 
 void Tpar_envir_form::done(int result) {
     if (mode_ == 1) {
+        shell().frame_retries = frame_retries_spin->value();
         if (Tmainform* main = app_windows().mainform)
             main->set_archive_folder(working_folder_);
         write_environment_settings();

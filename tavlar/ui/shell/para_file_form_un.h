@@ -1,5 +1,6 @@
 // Environment parameters: archive folder, default file type, Excel report
-// style and default reporting-period type; the ports window opens from here.
+// style, default reporting-period type and retries of a bad network frame;
+// the ports window opens from here.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 namespace tavlar {
@@ -58,6 +60,8 @@ class Tpar_envir_form : public QDialog {
     tenumcombo* arc_xls_report_style_combo;
     QLabel* report_type_default_label;
     tenumcombo* report_type_default_combo;
+    QLabel* frame_retries_label;
+    QSpinBox* frame_retries_spin; // retries of a bad network frame, 0..99
     tbevel* Bevel1;
     QPushButton* ok_button;
     QPushButton* ports_button;
