@@ -6,6 +6,7 @@
 #include "acquire_support.h"
 #include "archive_gen.h"
 #include "downloads.h"
+#include "image_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@ using namespace acquire_test;
 using tavlar::text_id;
 
 namespace {
-
-std::vector<uint8_t> image_bytes(uint8_t slot) {
-    std::vector<uint8_t> bytes(size_t(s5_image_bytes(slot, nullptr, 0, nullptr, nullptr, nullptr)));
-    s5_image_bytes(slot, bytes.data(), int32_t(bytes.size()), nullptr, nullptr, nullptr);
-    return bytes;
-}
 
 job_report run_to_end(job& j) {
     job_report r = j.poll();
@@ -67,7 +62,7 @@ TEST_P(FrameRetry, TheImageIsTheMetersOrTheDownloadFails) {
     }
     ASSERT_EQ(r.phase, job_phase::succeeded) << message_text(r);
     const auto expected = meter_image(2);
-    auto got = image_bytes(state.archive_slot);
+    auto got = surel::test::slot_bytes(state.archive_slot);
     ASSERT_GE(got.size(), expected.size());
     got.resize(expected.size());
     EXPECT_EQ(got, expected);
