@@ -1,18 +1,24 @@
 // What the viewer's "Meter history" window waits for: a year of one meter's
 // minute readings (with its hours and days) read from a SQLite store into the
-// viewer's model, and the first views the document builds from it.
+// viewer's model, and the first views the document builds from it. Each read
+// runs several times, as the window does it (a connection of its own, opened
+// for reading); the best run and the median are printed beside the target.
 //
-//     history_read_bench [--db PATH] [--keep]
+//     history_read_bench [--db PATH] [--keep] [--runs N]
 // Without --db a new SQLite file in a temporary folder is used (removed at the
 // end unless --keep).
 #include "bench_clock.h"
+#include "history_year.h"
 #include "date_time.h"
 #include "history_reads.h"
 #include "history_store.h"
 #include "report_builder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,43 +34,26 @@ namespace {
 
 constexpr std::int32_t serial = 777;
 
-// One month of 2008 as a download would bring it: every minute, hour and day.
-loaded_archive month_archive(int month) {
-    loaded_archive a;
-    a.params_ok = true;
-    a.params.volume_scale = 3;
-    a.params.year = 2008, a.params.month = std::uint16_t(month), a.params.day = 28;
-    a.model_ok = true;
-    a.memory_units = 1;
-    a.serial = serial;
-    std::vector<hour_block> hours;
-    std::vector<day_block> days;
-    std::vector<month_block> months;
-    const int length = gregorian_days_in_month(2008, month);
-    std::int32_t counter = 1000 + month * 44640 * 3; // grows 3 a minute
-    month_block m{};
-    m.year = 2008, m.month = std::uint16_t(month), m.valid = 1;
-    for (int day = 1; day <= length; ++day) {
-        day_block d{};
-        d.year = 2008, d.month = std::uint16_t(month), d.day = std::uint16_t(day), d.valid = 1;
-        for (int hour = 0; hour < 24; ++hour) {
-            hour_block h{};
-            h.year = 2008, h.month = std::uint16_t(month), h.day = std::uint16_t(day), h.hour = std::uint16_t(hour);
-            h.valid = 1;
-            for (int k = 0; k < 60; ++k) h.cells[k] = arc_cell{counter += 3, 0, 0, 1};
-            hours.push_back(h);
-            d.cells[hour] = arc_cell{counter, 0, 0, 1};
-        }
-        m.cells[day - 1] = arc_cell{counter, 0, 0, 1};
-        days.push_back(d);
+struct timing {
+    double best_wall = 0, median_wall = 0, best_cpu = 0;
+};
+
+timing measure(int runs, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = clock_type::now();
+        const double c0 = cpu_ms();
+        work();
+        wall.push_back(ms_since(t0));
+        cpu.push_back(cpu_ms() - c0);
     }
-    months.push_back(m);
-    archive_descriptors desc{};
-    desc.minute.count = std::uint16_t(hours.size());
-    desc.hour.count = std::uint16_t(days.size());
-    desc.day.count = 1;
-    a.archive = tarchive_g3(desc, std::move(months), std::move(days), std::move(hours));
-    return a;
+    std::sort(wall.begin(), wall.end());
+    return {wall.front(), wall[wall.size() / 2], *std::min_element(cpu.begin(), cpu.end())};
+}
+
+void print(const char* what, const timing& t, double target) {
+    std::printf("%s: best %.1f ms wall (median %.1f, %.1f ms processor); target under %.0f ms: %s\n", what,
+                t.best_wall, t.median_wall, t.best_cpu, target, t.best_wall < target ? "met" : "NOT met");
 }
 
 } // namespace
@@ -72,11 +61,13 @@ loaded_archive month_archive(int month) {
 int main(int argc, char** argv) {
     std::string location;
     bool keep = false;
+    int runs = 7;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--db") && i + 1 < argc) location = argv[++i];
         else if (!std::strcmp(argv[i], "--keep")) keep = true;
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc && std::atoi(argv[i + 1]) > 0) runs = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: history_read_bench [--db PATH] [--keep]\n");
+            std::fprintf(stderr, "usage: history_read_bench [--db PATH] [--keep] [--runs N]\n");
             return 2;
         }
     }
@@ -87,34 +78,25 @@ int main(int argc, char** argv) {
         location = (temporary / "history.sqlite").string();
     }
     {
-        history::history_store store(location);
         const auto t0 = clock_type::now();
-        for (int month = 1; month <= 12; ++month) {
-            const loaded_archive a = month_archive(month);
-            history::import_source s;
-            s.archive = &a;
-            s.digest = "bench-month-" + std::to_string(month);
-            s.origin = s.digest;
-            store.import_archive(s);
-        }
+        bench::fill_history_year(location, serial);
         std::printf("filled: 12 monthly downloads, a year of minutes (%.0f ms)\n", ms_since(t0));
     }
 
-    const auto t1 = clock_type::now();
-    const double c1 = cpu_ms();
-    const auto meters = history::list_known_meters(location);
-    std::printf("meters listed: %zu in %.0f ms wall, %.0f ms processor\n", meters.size(), ms_since(t1),
-                cpu_ms() - c1);
+    std::size_t meter_count = 0;
+    const timing listed = measure(runs, [&] { meter_count = history::list_known_meters(location).size(); });
+    std::printf("meters listed: %zu\n", meter_count);
+    print("the meters of the store listed", listed, 5);
 
     history::history_view_request request;
     request.serial = serial;
     request.from = *encode_date(2008, 1, 1);
     request.to = *encode_date(2008, 12, 31) + safe_time(23, 59, 0);
-    const auto t2 = clock_type::now();
-    const double c2 = cpu_ms();
-    history::history_view view = history::read_history_view(location, request);
-    std::printf("a year of all kinds read into the model: %zu minute blocks in %.0f ms wall, %.0f ms processor\n",
-                view.archive.archive.hours().size(), ms_since(t2), cpu_ms() - c2);
+    history::history_view view;
+    const timing year = measure(runs, [&] { view = history::read_history_view(location, request); });
+    std::printf("a year of all kinds: %zu minute, %zu hour, %zu day blocks\n", view.archive.archive.hours().size(),
+                view.archive.archive.days().size(), view.archive.archive.months().size());
+    print("a year of all kinds read into the viewer's model", year, 100);
 
     const builtin_texts texts(language::russian);
     const report_template tmpl;

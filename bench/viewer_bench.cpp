@@ -1,13 +1,17 @@
 // Viewer figures: start to a usable main window (splash aside), opening the
 // largest archive file to the Report tab shown with every view built, and a
-// change of the reporting period through Apply (best of several runs), and a
-// pan step of the graph (median and max).
+// change of the reporting period through Apply (best of several runs), a
+// pan step of the graph (median and max), and the meter history window from
+// OK to the report of a year of one meter shown (best of several runs).
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "archive_gen.h"
+#include "bench_clock.h"
+#include "history_year.h"
 #include "image_slot.h"
 
 #include "base/settings_store.h"
 #include "ui/common/shell_state.h"
+#include "ui/history/history_form.h"
 #include "ui/shell/mainun.h"
 #include "ui/shell/startup.h"
 #include "ui/viewing/graph_chart.h"
@@ -16,10 +20,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 
@@ -172,6 +179,52 @@ int main(int argc, char** argv) {
         pans.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(pans.begin(), pans.end());
+    const std::size_t pan_rows = program.document().table().table.rows.size();
+
+    // The meter history window over a year of one meter's minutes: OK, the
+    // read off the window's thread, the document's views and the report shown.
+    const std::string store = dir.filePath(QStringLiteral("history.sqlite")).toStdString();
+    bench::fill_history_year(store, 777);
+    key->write_string("history_db", store);
+    auto wait_for = [](const std::function<bool()>& done) {
+        QElapsedTimer limit;
+        limit.start();
+        // Sleeps between the rounds, so the processor time is the program's work.
+        while (!done() && limit.elapsed() < 60000) {
+            QApplication::processEvents();
+            QThread::msleep(1);
+        }
+        return done();
+    };
+    // The hour archive, as a fresh start shows it.
+    main->arcsell_combo->setCurrentIndex(1);
+    emit main->arcsell_combo->activated(1);
+    std::size_t history_rows = 0;
+    double history_cpu = 1e9;
+    const double history = best_ms(5, [&] {
+        main->history_item->trigger();
+        auto* form = main->findChild<tavlar::thistory_form*>();
+        if (!form || !wait_for([form] { return form->serial_combo->count() == 1; })) {
+            std::fprintf(stderr, "viewer_bench: the meter history window listed no meter\n");
+            std::exit(1);
+        }
+        form->serial_combo->setCurrentIndex(0); // the store's meter, not the archive on screen
+        form->from_edit->setDateTime(QDateTime(QDate(2008, 1, 1), QTime(0, 0)));
+        form->to_edit->setDateTime(QDateTime(QDate(2008, 12, 31), QTime(23, 59)));
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = bench::cpu_ms();
+        form->ok_button->click();
+        if (!wait_for([&] { return !form->isVisible() && main->pagecontrol1->currentWidget() == main->report_sheet; })) {
+            std::fprintf(stderr, "viewer_bench: the history was not shown (window %s, \"%s\")\n",
+                         form->isVisible() ? "open" : "closed", qPrintable(form->state_label->text()));
+            std::exit(1);
+        }
+        settle();
+        history_cpu = std::min(history_cpu, bench::cpu_ms() - cpu0);
+        history_rows = program.document().table().table.rows.size();
+        return double(t.nsecsElapsed()) / 1e6;
+    });
 
     std::printf("viewer start to a usable main window (splash aside): %.1f ms\n", start);
     std::printf("open the largest archive (memory code 4, full) to the Report tab, hour archive, %zu rows: %.1f ms\n",
@@ -179,7 +232,10 @@ int main(int argc, char** argv) {
     std::printf("period change through Apply, minute archive over the whole archive, %zu rows: %.1f ms\n",
                 minute_rows, apply);
     std::printf("graph pan step in the main window, minute archive, %zu rows, 10 runs: median %.1f ms, max %.1f ms\n",
-                program.document().table().table.rows.size(), pans[pans.size() / 2], pans.back());
+                pan_rows, pans[pans.size() / 2], pans.back());
+    std::printf("meter history window, OK to the report shown, a year of one meter, hour archive, %zu rows: %.1f ms "
+                "(best of 5; %.1f ms processor; target under 100 ms)\n",
+                history_rows, history, history_cpu);
     main->close();
     return 0;
 }

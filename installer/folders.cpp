@@ -1,5 +1,6 @@
 #include "folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,21 @@ std::filesystem::path tidy_path(const std::filesystem::path& typed) {
     return p;
 }
 
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    if (ec)
+        p = path.lexically_normal();
+    if (p.has_relative_path() && !p.has_filename())
+        p = p.parent_path();
+    return p;
+}
+
+bool within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    const std::filesystem::path rel = inner.lexically_relative(outer);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 bool created_folders::create(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> made;
     if (!create_levels(folder, made)) {
@@ -56,11 +72,10 @@ void created_folders::remove_all() {
     made_.clear();
 }
 
-void created_folders::keep_only_ancestors_of(const std::filesystem::path& folder) {
+void created_folders::keep_only_ancestors_of(const std::vector<std::filesystem::path>& folders) {
     std::vector<std::filesystem::path> kept;
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
-        const auto rel = folder.lexically_relative(*it);
-        if (!rel.empty() && *rel.begin() != "..")
+        if (std::any_of(folders.begin(), folders.end(), [&](const auto& f) { return within(f, *it); }))
             kept.insert(kept.begin(), *it);
         else
             ::rmdir(it->c_str());

@@ -15,9 +15,10 @@ class created_folders {
     // Removes the remembered folders, deepest first; a folder that is not
     // empty stays (silently).
     void remove_all();
-    // Removes (deepest first, when empty) the folders that are not the given
-    // folder or one of its parents; those stay remembered.
-    void keep_only_ancestors_of(const std::filesystem::path& folder);
+    // Removes (deepest first, when empty) the folders that are not one of the
+    // given folders or one of their parents; those stay remembered.
+    void keep_only_ancestors_of(const std::vector<std::filesystem::path>& folders);
+    void keep_only_ancestors_of(const std::filesystem::path& folder) { keep_only_ancestors_of(std::vector{folder}); }
     // How many levels were made for the current path.
     int count() const { return int(made_.size()); }
     // The folders made, parents first.
@@ -31,6 +32,14 @@ class created_folders {
 // (desktop entries, icons, the type database), adding each level it makes to
 // `made`. Returns false when the folder cannot be made.
 bool make_folder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& made);
+
+// A path with every symbolic link and "." or ".." of its existing part
+// resolved (the rest kept as given), so what is recorded still names the
+// same file when a link on the way is re-pointed later.
+std::filesystem::path resolved(const std::filesystem::path& path);
+
+// True when `inner` is `outer` or lies below it (both resolved).
+bool within(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 // An absolute, tidy form of a typed path: relative paths are taken from the
 // current folder, "." and ".." resolved, a trailing "/" dropped.

@@ -75,7 +75,7 @@ Tmain_form::Tmain_form(QString source_folder, user_folders folders, std::filesys
     tavlar::register_caption(no_inst, t_exit);
     tavlar::register_hint(no_inst, t_exit_hint);
 
-    init_path_form = new Tinit_path_form([this](const QString& typed) { return check_folder(typed, {}); }, this);
+    init_path_form = new Tinit_path_form([this](const QString& typed) { return check_folder(typed); }, this);
     init_path_form->setWindowFlag(Qt::Dialog);
 
     path_edit->installEventFilter(this);
@@ -119,20 +119,19 @@ bool Tmain_form::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool Tmain_form::check_folder(const QString& typed, const QString& previous) {
+bool Tmain_form::check_folder(const QString& typed) {
     const std::filesystem::path folder = tidy_path(to_path(typed));
     if (QFileInfo(from_path(folder)).isDir())
         return true;
     if (show_box(qtext(t_folder_missing) + qtext(t_create_it), qtext(t_folder_missing), box_kind::question,
                  QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
-    // The levels made for the path given up go first (the new path's parents stay).
-    created_.keep_only_ancestors_of(folder);
+    // The install path keeps its folders until another path is taken: the
+    // chooser may still be cancelled, or the new folder fail to be made.
+    created_.keep_only_ancestors_of({folder, to_path(install_path_)});
     if (created_.create(folder))
         return true;
     show_box(qtext(t_cannot_create), QStringLiteral("Error"), box_kind::error);
-    if (!previous.isEmpty() && !QFileInfo(previous).isDir())
-        created_.create(to_path(previous));
     return false;
 }
 
@@ -147,7 +146,7 @@ void Tmain_form::path_editExit() {
     const QString typed = path_edit->text();
     if (typed == install_path_)
         return;
-    if (!typed.isEmpty() && check_folder(typed, install_path_))
+    if (!typed.isEmpty() && check_folder(typed))
         take_path(typed);
     else
         path_edit->setText(install_path_);
@@ -157,6 +156,8 @@ void Tmain_form::sel_pathClick() {
     init_path_form->preset(install_path_);
     if (init_path_form->exec() == QDialog::Accepted)
         take_path(init_path_form->chosen_folder());
+    else // folders made in the chooser for a path not taken go again
+        created_.keep_only_ancestors_of(to_path(install_path_));
 }
 
 void Tmain_form::finish_and_close() {
@@ -185,12 +186,15 @@ void Tmain_form::inst_buttonClick() {
         return;
     }
     if (job.copy_files()) {
-        show_box(qtext(t_cannot_copy), QStringLiteral("Error"), box_kind::error);
+        const QString why = QString::fromStdString(job.problem());
+        show_box(why.isEmpty() ? qtext(t_cannot_copy) : qtext(t_cannot_copy) + QLatin1Char('\n') + why,
+                 QStringLiteral("Error"), box_kind::error);
         return;
     }
     const std::vector<std::string> link_failures = job.create_shortcuts();
     for (const std::string& message : link_failures)
-        show_box(QString::fromStdString(message), QStringLiteral("Error"), box_kind::error);
+        show_box(QString::fromStdString(job.problem().empty() ? message : message + "\n" + job.problem()),
+                 QStringLiteral("Error"), box_kind::error);
     if (!link_failures.empty()) {
         finish_and_close();
         return;
@@ -200,7 +204,12 @@ void Tmain_form::inst_buttonClick() {
         finish_and_close();
         return;
     }
-    show_box(qtext(t_finished), QStringLiteral("OK"), box_kind::information);
+    QString aside;
+    for (const manifest_entry& e : job.record().entries)
+        if (e.what == manifest_entry::kind::aside)
+            aside += QLatin1Char('\n') + QString::fromStdString(e.fields[0] + " -> " + e.fields[1]);
+    show_box(aside.isEmpty() ? qtext(t_finished) : qtext(t_finished) + QStringLiteral("\n\n") + qtext(t_set_aside) + aside,
+             QStringLiteral("OK"), box_kind::information);
     finish_and_close();
 }
 

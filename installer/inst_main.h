@@ -62,7 +62,7 @@ class Tmain_form : public QWidget {
 
   private:
     // Algorithm 3 for a typed folder; true when it exists afterwards (and is remembered as created).
-    bool check_folder(const QString& typed, const QString& previous);
+    bool check_folder(const QString& typed);
     void take_path(const QString& folder);
     void finish_and_close();
 

@@ -3,9 +3,11 @@
 #include "base/installed_key.h"
 #include "base/settings_store.h"
 #include "desktop_files.h"
+#include "digest.h"
 #include "run_tool.h"
 #include "strings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,6 +71,20 @@ user_folders user_folders::from_environment(std::filesystem::path desktop) {
             std::move(desktop)};
 }
 
+user_folders user_folders::resolved() const {
+    return {installer::resolved(data_home), installer::resolved(config_home), installer::resolved(desktop)};
+}
+
+std::filesystem::path menu_entry_file(const user_folders& f) { return f.data_home / "applications" / desktop_id; }
+std::filesystem::path mime_database(const user_folders& f) { return f.data_home / "mime"; }
+std::filesystem::path mime_package_file(const user_folders& f) {
+    return mime_database(f) / "packages" / mime_package_name;
+}
+std::filesystem::path icon_file(const user_folders& f) {
+    return f.data_home / "icons/hicolor/scalable/apps" / (std::string(icon_name) + ".svg");
+}
+std::filesystem::path mimeapps_list(const user_folders& f) { return f.config_home / "mimeapps.list"; }
+
 std::filesystem::path default_install_path() {
     if (::geteuid() == 0)
         return "/opt/surel";
@@ -76,9 +92,10 @@ std::filesystem::path default_install_path() {
     return std::filesystem::path(home && *home ? home : "/") / ".local/opt/surel";
 }
 
-std::string with_default_application(std::string_view text, std::string_view type, std::string_view id) {
+namespace {
+
+std::string with_default_line(std::string_view text, std::string_view type, const std::string& line) {
     group_span g = find_defaults(text);
-    const std::string line = std::string(type) + "=" + std::string(id) + ";";
     if (g.begin == std::string::npos) {
         if (!g.lines.empty() && !g.lines.back().empty())
             g.lines.emplace_back();
@@ -97,13 +114,32 @@ std::string with_default_application(std::string_view text, std::string_view typ
     return joined(g.lines);
 }
 
-std::string without_default_application(std::string_view text, std::string_view type, std::string_view id) {
+} // namespace
+
+std::string with_default_application(std::string_view text, std::string_view type, std::string_view id) {
+    return with_default_line(text, type, std::string(type) + "=" + std::string(id) + ";");
+}
+
+std::string default_application(std::string_view text, std::string_view type) {
+    const group_span g = find_defaults(text);
+    const std::string prefix = std::string(type) + "=";
+    if (g.begin != std::string::npos)
+        for (size_t i = g.begin + 1; i < g.end; ++i)
+            if (g.lines[i].starts_with(prefix))
+                return g.lines[i].substr(prefix.size());
+    return {};
+}
+
+std::string without_default_application(std::string_view text, std::string_view type, std::string_view id,
+                                        std::string_view earlier) {
     group_span g = find_defaults(text);
     if (g.begin == std::string::npos)
         return std::string(text);
     const std::string ours = std::string(type) + "=" + std::string(id);
     for (size_t i = g.begin + 1; i < g.end; ++i) {
         if (g.lines[i] == ours || g.lines[i] == ours + ";") {
+            if (!earlier.empty())
+                return with_default_line(text, type, std::string(type) + "=" + std::string(earlier));
             g.lines.erase(g.lines.begin() + long(i));
             --g.end;
             break;
@@ -121,11 +157,17 @@ std::string without_default_application(std::string_view text, std::string_view 
 }
 
 installation::installation(install_request request) : request_(std::move(request)) {
+    // Recorded resolved: a link on the way re-pointed later must not lead the uninstall elsewhere.
+    request_.install_path = resolved(request_.install_path);
+    for (std::filesystem::path& level : request_.created_levels)
+        level = resolved(level);
+    request_.folders = request_.folders.resolved();
     earlier_ = read_manifest(manifest_file());
     record_.install_path = request_.install_path.string();
     record_.display_name = text_in(t_display_name, request_.langid);
     record_.uninstall_program = target(uninstall_file).string();
     record_.langid = request_.langid;
+    record_.add(manifest_entry::kind::install_folder, {request_.install_path.string()});
     record_.add_folders(request_.created_levels);
 }
 
@@ -134,21 +176,81 @@ bool installation::program_present() const {
     return std::filesystem::is_regular_file(request_.source_folder / program_file, ec);
 }
 
+void installation::remember_folders(const std::vector<std::filesystem::path>& made) {
+    for (const std::filesystem::path& f : made)
+        record_.add(manifest_entry::kind::folder, {resolved(f).string()});
+}
+
+bool installation::make_way(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+        return true;
+    // Our own copy (this run's, or the earlier installation's and unchanged since) is simply replaced.
+    for (const manifest* m : {&record_, earlier_ ? &*earlier_ : nullptr}) {
+        const manifest_entry* e = m ? m->find(manifest_entry::kind::file, file.string()) : nullptr;
+        if (e && (e->fields.size() < 2 || e->fields[1].empty() || file_sha256(file) == e->fields[1]))
+            return true;
+    }
+    // Someone else's file: kept aside under another name, put back by the uninstall program.
+    const std::filesystem::path aside = file.string() + std::string(aside_suffix);
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) {
+        problem_ = file.string() + ": " + text_in(t_in_the_way, request_.langid) + " (" + aside.string() + ")";
+        return false;
+    }
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
+        problem_ = file.string() + ": " + text_in(t_in_the_way, request_.langid);
+        return false;
+    }
+    record_.add(manifest_entry::kind::aside, {file.string(), aside.string()});
+    return true;
+}
+
+bool installation::copy_one(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!make_way(to))
+        return false;
+    // Our earlier copy is unlinked, not written over: a running program keeps its file.
+    std::error_code ec;
+    std::filesystem::remove(to, ec);
+    const bool copied = std::filesystem::copy_file(from, to, ec);
+    // Even a partial copy is recorded, so the uninstall program can take it away.
+    if (auto digest = file_sha256(to))
+        record_.add_file(to, *digest);
+    return copied;
+}
+
 std::optional<std::string> installation::copy_files() {
     std::optional<std::string> failed;
+    problem_.clear();
     for (const listed_file& f : file_list()) {
         const std::filesystem::path from = request_.source_folder / f.name;
         const std::filesystem::path to = target(f.name);
         std::error_code ec;
-        // Installing into the folder the files come from: deleting the target would lose the source.
+        // Installing into the folder the files come from: nothing to copy.
         if (std::filesystem::equivalent(from, to, ec))
             continue;
-        std::filesystem::remove(to, ec);
-        record_.add_file(to);
-        std::filesystem::copy_file(from, to, ec);
-        if (ec && f.mandatory) {
+        if (!copy_one(from, to) && f.mandatory) {
             failed = f.name;
             break;
+        }
+    }
+    // The help's pictures go with the manuals whose links name them.
+    const std::filesystem::path pictures = request_.source_folder / help_pictures_folder;
+    std::error_code ec;
+    if (!failed && std::filesystem::is_directory(pictures, ec) &&
+        !std::filesystem::equivalent(pictures, target(help_pictures_folder), ec)) {
+        std::vector<std::filesystem::path> names;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures, ec))
+            if (entry.is_regular_file(ec))
+                names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        std::vector<std::filesystem::path> made;
+        const bool folder_ok = make_folder(target(help_pictures_folder), made);
+        remember_folders(made);
+        for (const std::filesystem::path& name : names) {
+            if (!folder_ok || !copy_one(pictures / name, target(help_pictures_folder) / name)) {
+                failed = (std::filesystem::path(help_pictures_folder) / name).string();
+                break;
+            }
         }
     }
     // Copies made so far stay, and the record says so, whatever follows.
@@ -159,11 +261,14 @@ std::optional<std::string> installation::copy_files() {
 bool installation::write_owned_file(const std::filesystem::path& file, std::string_view text, unsigned mode) {
     std::vector<std::filesystem::path> made;
     const bool ok = make_folder(file.parent_path(), made);
-    record_.add_folders(made);
+    remember_folders(made);
     if (!ok)
         return false;
-    record_.add_file(file);
-    return write_file_atomically(file, text, mode);
+    const std::filesystem::path at = resolved(file.parent_path()) / file.filename();
+    if (!make_way(at) || !write_file_atomically(at, text, mode))
+        return false;
+    record_.add_file(at, sha256_hex(text));
+    return true;
 }
 
 std::vector<std::string> installation::create_shortcuts() {
@@ -175,7 +280,7 @@ std::vector<std::string> installation::create_shortcuts() {
     entry.working_folder = request_.install_path.string();
     const std::string text = desktop_entry_text(entry);
 
-    if (!write_owned_file(request_.folders.data_home / "applications" / desktop_id, text))
+    if (!write_owned_file(menu_entry_file(request_.folders), text))
         failures.emplace_back("Can not save shortcut");
     if (request_.desktop_shortcut) {
         const std::string& name = request_.shortcut_text;
@@ -189,28 +294,35 @@ std::vector<std::string> installation::create_shortcuts() {
 }
 
 bool installation::register_type() {
-    const std::filesystem::path mime = request_.folders.data_home / "mime";
-    if (!write_owned_file(mime / "packages" / mime_package_name,
+    const std::filesystem::path mime = mime_database(request_.folders);
+    if (!write_owned_file(mime_package_file(request_.folders),
                           mime_package_text(tavlar::lang_text_in(t_shortcut_text, tavlar::lang_english),
                                             tavlar::lang_text_in(t_shortcut_text, tavlar::lang_russian))))
         return false;
     record_.add(manifest_entry::kind::mime_db, {mime.string()});
     if (run_tool({"update-mime-database", mime.string()}) != 0)
         return false;
-    return write_owned_file(request_.folders.data_home / "icons/hicolor/scalable/apps" /
-                                (std::string(icon_name) + ".svg"),
-                            icon_svg());
+    return write_owned_file(icon_file(request_.folders), icon_svg());
 }
 
 bool installation::register_default_application() {
-    const std::filesystem::path list = request_.folders.config_home / "mimeapps.list";
+    const std::filesystem::path list = mimeapps_list(request_.folders);
     std::vector<std::filesystem::path> made;
     const bool folder_ok = make_folder(list.parent_path(), made);
-    record_.add_folders(made);
+    remember_folders(made);
     if (!folder_ok)
         return false;
-    record_.add(manifest_entry::kind::default_app, {list.string(), std::string(archive_mime_type), std::string(desktop_id)});
-    return write_file_atomically(list, with_default_application(read_text_file(list), archive_mime_type, desktop_id));
+    const std::string text = read_text_file(list);
+    // The default found is restored by the uninstall program; when it is
+    // already ours, the one an earlier installation found still is.
+    std::string earlier = default_application(text, archive_mime_type);
+    if (earlier == desktop_id || earlier == std::string(desktop_id) + ";") {
+        const manifest_entry* e = earlier_ ? earlier_->find(manifest_entry::kind::default_app, list.string()) : nullptr;
+        earlier = e && e->fields.size() > 3 ? e->fields[3] : std::string();
+    }
+    record_.add(manifest_entry::kind::default_app,
+                {list.string(), std::string(archive_mime_type), std::string(desktop_id), earlier});
+    return write_file_atomically(list, with_default_application(text, archive_mime_type, desktop_id));
 }
 
 bool installation::register_settings_key() {
@@ -219,10 +331,11 @@ bool installation::register_settings_key() {
     std::vector<std::filesystem::path> made;
     if (!make_folder(hive.parent_path(), made))
         return false;
-    record_.add_folders(made);
+    remember_folders(made);
     std::error_code ec;
+    // Rewritten by the viewer later: no digest; uninstall removes it when no key is left in it.
     if (!std::filesystem::exists(hive, ec))
-        record_.add_file(hive);
+        record_.add_file(resolved(hive), {});
     const bool key_was_there = reg_key::exists(hive::local_machine, settings_key);
     const bool same_folder = earlier_ && earlier_->install_path == request_.install_path.string();
     try {
@@ -258,8 +371,9 @@ bool installation::save_record() {
     std::vector<std::filesystem::path> made;
     if (!make_folder(manifest_file().parent_path(), made))
         return false;
-    record_.add_folders(made);
-    m.add_folders(made);
+    remember_folders(made);
+    for (const std::filesystem::path& f : made)
+        m.add(manifest_entry::kind::folder, {resolved(f).string()});
     try {
         write_manifest(manifest_file(), m);
     } catch (const std::exception&) {

@@ -13,7 +13,9 @@
 namespace installer {
 namespace {
 
-constexpr std::string_view k_first_line = "# surel installation manifest 1";
+constexpr std::string_view k_first_line = "# surel installation manifest 2";
+// Written before files had digests; still read so an older installation can be removed.
+constexpr std::string_view k_first_line_v1 = "# surel installation manifest 1";
 
 struct kind_name {
     manifest_entry::kind what;
@@ -21,8 +23,10 @@ struct kind_name {
 };
 constexpr kind_name k_kinds[] = {
     {manifest_entry::kind::folder, "folder"},   {manifest_entry::kind::file, "file"},
+    {manifest_entry::kind::aside, "aside"},
     {manifest_entry::kind::mime_db, "mime-db"}, {manifest_entry::kind::default_app, "default-app"},
     {manifest_entry::kind::key, "key"},         {manifest_entry::kind::value, "value"},
+    {manifest_entry::kind::install_folder, "install-folder"},
 };
 
 std::string escape(std::string_view s) {
@@ -64,12 +68,28 @@ void manifest::add(manifest_entry::kind what, std::vector<std::string> fields) {
         entries.push_back(std::move(e));
 }
 
+void manifest::add_file(const std::filesystem::path& file, std::string digest) {
+    const std::string path = file.string();
+    std::erase_if(entries, [&](const manifest_entry& e) { return e.what == manifest_entry::kind::file && e.fields[0] == path; });
+    entries.push_back({manifest_entry::kind::file, {path, std::move(digest)}});
+}
+
+const manifest_entry* manifest::find(manifest_entry::kind what, const std::string& path) const {
+    for (const manifest_entry& e : entries)
+        if (e.what == what && e.fields[0] == path)
+            return &e;
+    return nullptr;
+}
+
 void manifest::add_folders(const std::vector<std::filesystem::path>& folders) {
     for (const auto& f : folders)
         add(manifest_entry::kind::folder, {f.string()});
 }
 
 void manifest::take_over(const manifest& earlier) {
+    // The earlier files stay removable where they were installed.
+    if (!earlier.install_path.empty())
+        add(manifest_entry::kind::install_folder, {earlier.install_path});
     for (const manifest_entry& e : earlier.entries) {
         // A key created before is still removed whole; the values then need no entry.
         if (e.what == manifest_entry::kind::key) {
@@ -78,6 +98,11 @@ void manifest::take_over(const manifest& earlier) {
         if (e.what == manifest_entry::kind::value &&
             std::any_of(entries.begin(), entries.end(),
                         [](const manifest_entry& x) { return x.what == manifest_entry::kind::key; }))
+            continue;
+        // Written again by this installation: its own entry (the new digest, the earlier default it found) holds.
+        const bool by_path = e.what == manifest_entry::kind::file || e.what == manifest_entry::kind::aside ||
+                             e.what == manifest_entry::kind::default_app;
+        if (by_path && find(e.what, e.fields[0]))
             continue;
         add(e.what, e.fields);
     }
@@ -88,7 +113,7 @@ std::filesystem::path manifest_file() { return tavlar::settings::settings_folder
 std::optional<manifest> read_manifest(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::string line;
-    if (!in || !std::getline(in, line) || line != k_first_line)
+    if (!in || !std::getline(in, line) || (line != k_first_line && line != k_first_line_v1))
         return std::nullopt;
     manifest m;
     while (std::getline(in, line)) {

@@ -2,7 +2,12 @@
 // entry said), the display name and uninstall program (the uninstall entry),
 // and every file, folder, type-database update, default-application line and
 // settings value the installation wrote. The uninstall program removes
-// exactly these and nothing else.
+// these and nothing else, and only where an installation writes (see
+// uninstall.h).
+//
+// Paths are recorded resolved (no symbolic link in them), and every file with
+// the SHA-256 of the content written, so a file changed since, or a link
+// re-pointed, is never taken for the installation's own.
 //
 // File: UTF-8 lines "kind<TAB>field<TAB>field..."; in fields \\, \t and \n are escapes.
 #pragma once
@@ -17,11 +22,13 @@ namespace installer {
 struct manifest_entry {
     enum class kind {
         folder,      // a folder made by the installation (removed when empty)
-        file,        // a file written by the installation
+        file,        // path, SHA-256 of the content written (empty: rewritten since by its owner, e.g. the settings file)
+        aside,       // path, where the file found there before the installation was kept (put back by uninstall)
         mime_db,     // a type database to bring up to date after removal
-        default_app, // mimeapps.list file, type, desktop id
+        default_app, // mimeapps.list file, type, desktop id, the earlier default (empty: none)
         key,         // a settings key the installation created (removed whole)
         value,       // key, value name: a value written into a key that was there before
+        install_folder, // an install path of this or an earlier installation (its files may be removed)
     };
     kind what;
     std::vector<std::string> fields;
@@ -37,17 +44,22 @@ struct manifest {
 
     // Adds an entry unless the same one is there.
     void add(manifest_entry::kind what, std::vector<std::string> fields);
-    void add_file(const std::filesystem::path& file) { add(manifest_entry::kind::file, {file.string()}); }
+    // Records a file with the digest of what was written; a later write of the same file replaces the entry.
+    void add_file(const std::filesystem::path& file, std::string digest);
+    // The entry of a kind whose first field is `path`; nullptr when none.
+    const manifest_entry* find(manifest_entry::kind what, const std::string& path) const;
     void add_folders(const std::vector<std::filesystem::path>& folders);
     // Entries of an earlier installation that this one does not repeat are
-    // kept, so one uninstall removes both.
+    // kept, so one uninstall removes both (a file or default written again
+    // keeps this installation's entry).
     void take_over(const manifest& earlier);
 };
 
 // Where the manifest lives: "uninstall.manifest" in the settings folder.
 std::filesystem::path manifest_file();
 
-// Reads a manifest; nothing when the file is missing or not a manifest.
+// Reads a manifest (also one of the first format, whose files have no
+// digest); nothing when the file is missing or not a manifest.
 std::optional<manifest> read_manifest(const std::filesystem::path& file);
 
 // Writes a manifest atomically; throws std::runtime_error on failure.

@@ -7,7 +7,7 @@
 namespace installer {
 namespace {
 
-constexpr std::array<tavlar::text_entry, 40> k_table{{
+constexpr std::array<tavlar::text_entry, 49> k_table{{
     {100, "Установка программы работы с архивом для стационарного расходомера \"Сурел-5\"",
      "Installation of program for work with archive of stationary flowmeter \"SUREL-5\""},
     {101, "Эта программа произведет установку", "This program will install"},
@@ -55,6 +55,19 @@ constexpr std::array<tavlar::text_entry, 40> k_table{{
     {704, "Не удается удалить", "Can not remove"},
     {705, "Установка не выполнена: в системе более новая версия программы",
      "Not installed: a newer version of the program is registered"},
+    {706, "Оставлено намеренно (удалите сами, если не нужно)", "Left on purpose (remove them yourself when not needed)"},
+    {707, "Оставлен: изменён после установки или уже не там, куда установлен",
+     "Kept: changed since the installation, or no longer where it was installed"},
+    {708, "Пропущена строка записи об установке: установка туда не пишет",
+     "Ignored a line of the installation record: no installation writes there"},
+    {709, "Возвращён файл, бывший до установки", "Put back the file that was there before the installation"},
+    {710, "файл на этом месте не удается отложить: уберите его и повторите установку",
+     "a file in the way cannot be set aside: move it away and install again"},
+    {711, "архивы", "archives"},
+    {712, "настройки", "settings"},
+    {713, "список последних файлов", "the recent-file list"},
+    {714, "Файлы, бывшие на месте устанавливаемых, сохранены под другим именем (программа удаления их вернёт)",
+     "Files found where the installation writes are kept under another name (the uninstall program puts them back)"},
 }};
 
 static_assert(std::ranges::none_of(k_table, [](const tavlar::text_entry& e) { return e.ru == nullptr; }),

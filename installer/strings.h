@@ -51,6 +51,15 @@ enum text_id : int32_t {
     t_nothing_installed = 703,
     t_cannot_remove = 704,
     t_newer_kept = 705,
+    t_left_on_purpose = 706,
+    t_kept_changed = 707,
+    t_ignored_line = 708,
+    t_put_back = 709,
+    t_in_the_way = 710,
+    t_archives = 711,
+    t_settings = 712,
+    t_recent_list = 713,
+    t_set_aside = 714,
 };
 
 // The whole table in its fixed order.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace installer {
 namespace {
@@ -19,21 +20,21 @@ void say(const std::string& line) { std::printf("%s\n", line.c_str()); }
 void complain(const std::string& line) { std::fprintf(stderr, "installer: %s\n", line.c_str()); }
 std::string text(int32_t id) { return std::string(tavlar::lang_text(id)); }
 
-// Value of "--name VALUE"; empty when absent. Sets bad when the value is missing.
-QString option_value(const QStringList& args, const QString& name, bool& bad) {
+// Value of "--name VALUE"; nothing when absent. Sets bad when the value is missing or empty.
+std::optional<QString> option_value(const QStringList& args, const QString& name, bool& bad) {
     const qsizetype at = args.indexOf(name);
     if (at < 0)
-        return {};
-    if (at + 1 >= args.size()) {
+        return std::nullopt;
+    if (at + 1 >= args.size() || args[at + 1].isEmpty()) {
         bad = true;
-        return {};
+        return std::nullopt;
     }
     return args[at + 1];
 }
 
 // "--lang ru|en"; -1 on a bad value.
 int language_option(const QStringList& args, bool& bad) {
-    const QString lang = option_value(args, QStringLiteral("--lang"), bad);
+    const QString lang = option_value(args, QStringLiteral("--lang"), bad).value_or(QString());
     if (lang.isEmpty() || lang == QStringLiteral("ru"))
         return tavlar::lang_russian;
     if (lang == QStringLiteral("en"))
@@ -60,7 +61,8 @@ int run_unattended(const QStringList& args, const QString& source_folder) {
     bool bad = unknown_options(args, {QStringLiteral("--unattended"), QStringLiteral("--no-desktop-shortcut")},
                                {QStringLiteral("--prefix"), QStringLiteral("--lang")});
     const int language = language_option(args, bad);
-    const QString prefix = option_value(args, QStringLiteral("--prefix"), bad);
+    // An empty prefix is a mistake in the calling script, not a wish for the default folder.
+    const std::optional<QString> prefix = option_value(args, QStringLiteral("--prefix"), bad);
     if (bad) {
         complain("usage: installer --unattended [--prefix DIR] [--lang ru|en] [--no-desktop-shortcut]");
         return 2;
@@ -77,8 +79,7 @@ int run_unattended(const QStringList& args, const QString& source_folder) {
 
     install_request request;
     request.source_folder = source_folder.toStdString();
-    request.install_path =
-        tidy_path(prefix.isEmpty() ? default_install_path() : std::filesystem::path(prefix.toStdString()));
+    request.install_path = tidy_path(prefix ? std::filesystem::path(prefix->toStdString()) : default_install_path());
     request.shortcut_text = text(t_shortcut_text);
     request.desktop_shortcut = !args.contains(QStringLiteral("--no-desktop-shortcut"));
     request.langid = uint8_t(language);
@@ -102,22 +103,32 @@ int run_unattended(const QStringList& args, const QString& source_folder) {
     }
     if (auto failed = job.copy_files()) {
         complain(text(t_cannot_copy) + ": " + *failed);
+        if (!job.problem().empty())
+            complain(job.problem());
         return 1;
     }
-    for (const listed_file& f : file_list())
-        say("copied " + job.target(f.name).string());
+    const std::string in_folder = job.target("").string();
+    for (const manifest_entry& e : job.record().entries)
+        if (e.what == manifest_entry::kind::file && e.fields[0].starts_with(in_folder))
+            say("copied " + e.fields[0]);
     const std::vector<std::string> link_failures = job.create_shortcuts();
     for (const std::string& message : link_failures)
         complain(message);
+    if (!link_failures.empty() && !job.problem().empty())
+        complain(job.problem());
     if (!link_failures.empty())
         return 1;
     if (!job.register_program()) {
         complain(text(t_cannot_register));
+        if (!job.problem().empty())
+            complain(job.problem());
         return 1;
     }
     for (const manifest_entry& e : job.record().entries) {
-        if (e.what == manifest_entry::kind::file && e.fields[0].rfind(request.install_path.string() + "/", 0) != 0)
+        if (e.what == manifest_entry::kind::file && !e.fields[0].starts_with(in_folder))
             say("wrote " + e.fields[0]);
+        else if (e.what == manifest_entry::kind::aside)
+            say(text(t_set_aside) + ": " + e.fields[0] + " -> " + e.fields[1]);
         else if (e.what == manifest_entry::kind::default_app)
             say("default application of " + e.fields[1] + ": " + e.fields[2]);
     }

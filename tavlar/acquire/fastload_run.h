@@ -33,6 +33,8 @@ class autoload_target {
     // Saves the downloaded archive as path, overwriting any file; empty when
     // saved, else the message for the status bar.
     virtual std::string save_archive(const std::string& path) = 0;
+    // The slot of the archive saved last (for the history merge), 200 when none.
+    virtual uint8_t saved_image() const { return 200; }
 };
 
 // Texts of the run (ids of the viewer's text table).

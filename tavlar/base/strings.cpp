@@ -18,6 +18,12 @@ std::string_view lang_text_in(int32_t id, uint8_t language) {
     return {};
 }
 
+const text_entry* viewer_text_row(int32_t id) {
+    for (const text_entry& e : text_table())
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
 std::string_view lang_text(int32_t id) { return lang_text_in(id, g_langid); }
 
 uint8_t langid() { return g_langid; }

@@ -24,6 +24,10 @@ struct text_entry {
 // The whole text table in its fixed order.
 std::span<const text_entry> text_table();
 
+// The row of an id in the viewer's own table, whatever table lang_text uses;
+// null for an unknown id.
+const text_entry* viewer_text_row(int32_t id);
+
 // Makes lang_text look up another program's table (the installer has its own);
 // an empty span goes back to the viewer's table.
 void use_text_table(std::span<const text_entry> table);

@@ -56,29 +56,47 @@ void archive_document::release_slot() {
     slot_ = no_slot;
 }
 
-void archive_document::mark_unsaved() {
-    // A meter's history stays in its store: there is nothing to lose at exit.
-    if (history_serial_) return;
-    saved_ = false;
-    notify(document_change::file);
+archive_origin archive_document::origin() const {
+    if (history_serial_) return archive_origin::history;
+    if (!loaded_) return archive_origin::none;
+    return file_name_.empty() ? archive_origin::device : archive_origin::file;
 }
+
+void archive_document::clear_model() {
+    arc_present_ = false;
+    archive_ = loaded_archive{};
+    params_display_ = device_display{};
+    range_ = {};
+    table_ = {};
+    ns_ = {};
+}
+
+void archive_document::drop_archive() {
+    release_slot();
+    history_serial_.reset();
+    loaded_ = false;
+    saved_ = true;
+    file_name_.clear();
+    clear_model();
+    notify(document_change::file);
+    notify(document_change::archive);
+}
+
+void archive_document::acquisition_started() { drop_archive(); }
+
+void archive_document::acquisition_failed() { drop_archive(); }
 
 load_status archive_document::load_archive_file(const std::string& path, file_result& result) {
     result = {};
     if (path.size() > max_name_bytes) return load_status::name_too_long;
-    // The views show nothing of the old image from here on, also when the load fails.
-    const bool was_present = arc_present_;
-    arc_present_ = false;
     std::uint8_t name[256], used[256] = {0};
     to_pstring(path, name);
     std::uint8_t ok = 0, slot = no_slot;
-    if (s5_load_arc(name, used, 255, &ok, S5_DEVICE_METER, &slot) != S5_START_OK) {
-        if (was_present) notify(document_change::archive);
-        return load_status::driver_refused;
-    }
+    if (s5_load_arc(name, used, 255, &ok, S5_DEVICE_METER, &slot) != S5_START_OK)
+        return load_status::driver_refused; // the file was not looked at: nothing changed
     if (!ok) {
         s5_free_data(slot);
-        if (was_present) notify(document_change::archive);
+        drop_archive();
         return load_status::file_refused;
     }
     release_slot();
@@ -88,7 +106,10 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
     saved_ = true;
     result.name = from_pstring(used);
     file_name_ = result.name;
+    // The old model is not shown beside the new image; archive_refresh builds its own.
+    clear_model();
     notify(document_change::file);
+    notify(document_change::archive);
     return load_status::loaded;
 }
 
@@ -115,12 +136,14 @@ save_status archive_document::save_archive_file(const std::string& path, file_re
     return status;
 }
 
-refresh_result archive_document::take_downloaded_slot(std::uint8_t slot) {
+refresh_result archive_document::image_received(std::uint8_t slot) {
     if (slot != slot_) release_slot();
     slot_ = slot;
     history_serial_.reset();
     loaded_ = true;
     saved_ = false;
+    file_name_.clear();
+    clear_model();
     notify(document_change::file);
     return archive_refresh();
 }
@@ -131,6 +154,7 @@ refresh_result archive_document::show_history_archive(loaded_archive archive, co
     loaded_ = true;
     saved_ = true;
     file_name_.clear();
+    clear_model();
     history_serial_ = archive.serial;
     notify(document_change::file);
 
@@ -179,9 +203,11 @@ refresh_result archive_document::archive_refresh() {
         const refresh_result views = refresh_views();
         result.report_file_error = views.report_file_error;
     } else {
-        // The old model stays (and stays hidden when a file load cleared it).
+        // Only what the held image gave: no model of an earlier image stays beside it.
+        clear_model();
         archive_.params_ok = fresh.params_ok;
         archive_.params = fresh.params;
+        params_display_ = fresh.params_ok ? device_display_values(fresh.params, *texts_) : device_display{};
     }
     notify(document_change::archive);
     return result;

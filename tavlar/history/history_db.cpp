@@ -8,9 +8,9 @@ bool is_postgresql_location(const std::string& location) {
     return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<history_db> open_history_db(const std::string& location) {
+std::unique_ptr<history_db> open_history_db(const std::string& location, db_access access) {
     if (location.empty()) throw history_db_error("no history database given");
-    return is_postgresql_location(location) ? open_pg_db(location) : open_sqlite_db(location);
+    return is_postgresql_location(location) ? open_pg_db(location, access) : open_sqlite_db(location, access);
 }
 
 std::int64_t as_int(const sql_value& v, std::int64_t fallback) {

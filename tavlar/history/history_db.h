@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,11 +27,33 @@ public:
 
 enum class sql_dialect { sqlite, postgresql };
 
+// How a store is opened. A reader changes nothing: no file is created, no
+// schema made, no journal switched, and it never waits for a writer's lock.
+enum class db_access { read, write };
+
+// The mark of an SQLite history store (PRAGMA application_id): "S5HS".
+constexpr std::int32_t sqlite_application_id = 0x53354853;
+
+// One row of a result read in place, valid only during the call that hands it
+// over: reads of many rows build no row objects.
+class sql_cursor {
+public:
+    virtual bool is_null(int column) const = 0;
+    virtual std::int64_t integer(int column) const = 0;
+    virtual double real(int column) const = 0;
+    virtual std::string_view text(int column) const = 0;
+
+protected:
+    ~sql_cursor() = default;
+};
+using sql_row_handler = std::function<void(const sql_cursor&)>;
+
 class history_db {
 public:
     virtual ~history_db() = default;
 
     virtual sql_dialect dialect() const = 0;
+    virtual db_access access() const = 0;
     // Where the database is, for messages (a path, or the server without password).
     virtual std::string location() const = 0;
 
@@ -37,6 +61,8 @@ public:
     virtual void exec_script(const std::string& sql) = 0;
     // Runs one statement with parameters $1..$n and returns its rows.
     virtual std::vector<sql_row> query(const std::string& sql, const sql_row& params = {}) = 0;
+    // Runs one statement with parameters $1..$n and hands its rows to `each` in order.
+    virtual void query_each(const std::string& sql, const sql_row& params, const sql_row_handler& each) = 0;
     // Runs one statement with parameters $1..$n; returns the rows it changed.
     virtual std::int64_t execute(const std::string& sql, const sql_row& params = {}) = 0;
     // Appends rows to a table, the fastest way the back end has.
@@ -53,13 +79,16 @@ public:
 // True for "postgresql://..." and "postgres://..." locations.
 bool is_postgresql_location(const std::string& location);
 
-// Opens (creating an SQLite file when needed) the database at a location: a
-// PostgreSQL connection URI, or else the path of an SQLite file.
-std::unique_ptr<history_db> open_history_db(const std::string& location);
+// Opens the database at a location: a PostgreSQL connection URI, or else the
+// path of an SQLite file. A writer creates a missing SQLite file; a reader
+// refuses it. An SQLite file that is neither empty nor marked as a history
+// store (nor a store of before the mark) is refused before anything in it
+// changes.
+std::unique_ptr<history_db> open_history_db(const std::string& location, db_access access = db_access::write);
 
 // The back ends, for open_history_db.
-std::unique_ptr<history_db> open_sqlite_db(const std::string& path);
-std::unique_ptr<history_db> open_pg_db(const std::string& uri);
+std::unique_ptr<history_db> open_sqlite_db(const std::string& path, db_access access);
+std::unique_ptr<history_db> open_pg_db(const std::string& uri, db_access access);
 
 // Typed reads of a result value; a NULL gives the fallback.
 std::int64_t as_int(const sql_value& v, std::int64_t fallback = 0);

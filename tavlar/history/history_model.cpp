@@ -4,7 +4,6 @@
 #include "history_time.h"
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 
 namespace tavlar::history {
@@ -29,26 +28,31 @@ void set_date(day_block& b, const date_parts& p) {
 }
 void set_date(month_block& b, const date_parts& p) { b.year = std::uint16_t(p.year), b.month = std::uint16_t(p.month); }
 
+// The blocks of the periods holding readings with from - margin <= at <= to +
+// margin; cells outside that span stay absent, and a period with no reading
+// inside it gives no block.
 template <class Block>
 std::vector<Block> blocks_of(history_store& store, std::int32_t serial, archive_kind kind, std::int64_t from,
                              std::int64_t to) {
-    std::map<std::int64_t, Block> blocks;
-    for (const stored_reading& r : store.readings(serial, kind, from - margin(kind), to + margin(kind))) {
-        const std::int64_t start = period_start_of_reading(kind, r.at);
-        auto [it, fresh] = blocks.try_emplace(start);
-        Block& b = it->second;
-        if (fresh) {
-            std::fill(std::begin(b.cells), std::end(b.cells), absent_cell);
-            set_date(b, decode_date_time(day_count_of(start)));
-            b.valid = 1;
-        }
-        const int k = cell_index(kind, start, r.at);
-        if (k >= 0 && k < static_cast<int>(std::size(b.cells)))
-            b.cells[k] = arc_cell{r.reading, r.aux, r.flags, 1};
-    }
+    const std::int64_t lo = from - margin(kind), hi = to + margin(kind), unit = unit_minutes(kind);
+    std::vector<period_cells> periods =
+        store.periods(serial, kind, period_start_of_reading(kind, lo), period_start_of_reading(kind, hi));
     std::vector<Block> out;
-    out.reserve(blocks.size());
-    for (auto& [start, b] : blocks) out.push_back(b);
+    out.reserve(periods.size());
+    for (const period_cells& p : periods) {
+        Block b{};
+        bool any = false;
+        for (std::size_t k = 0; k < std::size(b.cells); ++k) {
+            const std::int64_t at = p.start + unit * static_cast<std::int64_t>(k + 1);
+            const bool inside = at >= lo && at <= hi && p.cells[k].present;
+            b.cells[k] = inside ? p.cells[k] : absent_cell;
+            any = any || inside;
+        }
+        if (!any) continue;
+        set_date(b, decode_date_time(day_count_of(p.start)));
+        b.valid = 1;
+        out.push_back(b);
+    }
     return out;
 }
 

@@ -2,25 +2,20 @@
 
 #include "history_db.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace tavlar::history {
 namespace {
 
-history_store open_existing(const std::string& location) {
-    if (!is_postgresql_location(location) && !std::filesystem::is_regular_file(location))
-        throw std::runtime_error("no history store at " + location);
-    return history_store(location);
-}
+history_store open_existing(const std::string& location) { return history_store(location, db_access::read); }
 
 } // namespace
 
 std::vector<known_meter> list_known_meters(const std::string& location) {
     history_store store = open_existing(location);
     std::vector<known_meter> out;
-    for (const meter_summary& m : store.meters())
-        out.push_back({m.serial, m.description, history_time_range(store, m.serial)});
+    for (auto& [serial, description] : store.meter_names())
+        out.push_back({serial, std::move(description), history_time_range(store, serial)});
     return out;
 }
 

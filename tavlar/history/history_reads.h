@@ -36,9 +36,9 @@ struct known_meter {
     std::optional<time_range> range; // earliest block start, latest block end
 };
 
-// The meters of the store at `location`. A SQLite file that does not exist
-// is refused (opening it would create an empty store); throws
-// std::runtime_error or history_db_error.
+// The meters of the store at `location`, opened for reading (a store that
+// does not exist is refused, nothing is created); throws std::runtime_error
+// or history_db_error.
 std::vector<known_meter> list_known_meters(const std::string& location);
 
 // A meter's history from the store at `location` (see load_history_view).

@@ -2,6 +2,7 @@
 
 #include "date_time.h"
 #include "history_time.h"
+#include "period_cells.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +13,13 @@
 namespace tavlar::history {
 namespace {
 
-constexpr int schema_version = 1;
+// 2: the packed periods beside the readings (a store of version 1 is brought
+// up to date by its next writer).
+constexpr int schema_version = 2;
+
+// Transaction-level advisory locks of a PostgreSQL store: the first key says
+// "history", the second names what is locked (0 the schema, else a meter).
+constexpr std::int64_t pg_lock_class = sqlite_application_id;
 
 // The schema of docs/history.md; {ID} is the dialect's identity column,
 // {ROWID} SQLite's clustered-key option for the big table, {READING} the
@@ -65,6 +72,13 @@ CREATE TABLE IF NOT EXISTS events (
     PRIMARY KEY (serial, kind, at, new_at, nth)
 );
 CREATE INDEX IF NOT EXISTS events_by_time ON events (serial, at);
+CREATE TABLE IF NOT EXISTS periods (
+    serial BIGINT NOT NULL,
+    kind SMALLINT NOT NULL,
+    start BIGINT NOT NULL,
+    cells TEXT NOT NULL,
+    PRIMARY KEY (serial, kind, start)
+){ROWID};
 )";
 
 constexpr const char* reading_columns_sql = R"(    serial BIGINT NOT NULL,
@@ -126,8 +140,12 @@ private:
     }
     static int usable_cells(const hour_block&) { return 60; }
     static int usable_cells(const day_block&) { return 24; }
-    // Cells past the month's last day stand for no day of it.
-    static int usable_cells(const month_block& b) { return days_in_month(b.year, b.month); }
+    // The views ask a month block for one cell past its last day as well: the
+    // reading that closes the 1st of the next month. When that cell holds a
+    // reading, the views answer the 2nd of the next month from it (the block
+    // comes before the next month's), so the history keeps it as that
+    // instant's reading; the cells after it no view reaches.
+    static int usable_cells(const month_block& b) { return std::min(31, days_in_month(b.year, b.month) + 1); }
 
     template <class Block> void add(archive_kind kind, const std::vector<Block>& blocks) {
         const bool mass = archive_.archive.mass_units(kind);
@@ -191,10 +209,31 @@ stored_reading reading_of(const sql_row& r, std::size_t first) {
     return s;
 }
 
+// Rows of "RETURNING kind, at, reading, aux, flags, value, unit, download_id",
+// by kind and instant (RETURNING promises no order).
+std::vector<added_reading> added_readings_of(const std::vector<sql_row>& rows) {
+    std::vector<added_reading> out;
+    out.reserve(rows.size());
+    for (const sql_row& r : rows)
+        out.push_back({static_cast<archive_kind>(as_int(r[0])), reading_of(r, 1)});
+    std::sort(out.begin(), out.end(), [](const added_reading& a, const added_reading& b) {
+        return std::pair(static_cast<int>(a.kind), a.reading.at) < std::pair(static_cast<int>(b.kind), b.reading.at);
+    });
+    return out;
+}
+
+stored_event event_of(const sql_row& r) {
+    stored_event e;
+    e.kind = static_cast<std::uint8_t>(as_int(r[0]));
+    e.at = as_int(r[1]);
+    e.new_at = as_int(r[2]);
+    return e;
+}
+
 } // namespace
 
-std::string utc_now_text() {
-    const std::time_t t = std::time(nullptr);
+std::string utc_now_text(std::int64_t seconds_ago) {
+    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(seconds_ago);
     std::tm utc{};
     gmtime_r(&t, &utc);
     char buf[32];
@@ -202,9 +241,13 @@ std::string utc_now_text() {
     return buf;
 }
 
-history_store::history_store(const std::string& location) : history_store(open_history_db(location)) {}
+history_store::history_store(const std::string& location, db_access access)
+    : history_store(open_history_db(location, access)) {}
 
-history_store::history_store(std::unique_ptr<history_db> db) : db_(std::move(db)) { create_schema(); }
+history_store::history_store(std::unique_ptr<history_db> db) : db_(std::move(db)) {
+    if (db_->access() == db_access::write) create_schema();
+    else check_schema();
+}
 
 void history_store::create_schema() {
     const bool sqlite = db_->dialect() == sql_dialect::sqlite;
@@ -213,16 +256,54 @@ void history_store::create_schema() {
     sql = replace_all(sql, "{ROWID}", sqlite ? " WITHOUT ROWID" : "");
     sql = replace_all(sql, "{READING}", reading_columns_sql);
     write_transaction t(*db_);
+    // Sites that start at once would otherwise create the same tables side
+    // by side, and all but one fail on the server's catalogue.
+    if (!sqlite) db_->query("SELECT pg_advisory_xact_lock($1, 0)", {pg_lock_class});
     db_->exec_script(sql);
     const auto version = db_->query("SELECT version FROM history_schema");
     if (version.empty()) {
         db_->execute("INSERT INTO history_schema (version) VALUES (" + std::to_string(schema_version) + ")");
+    } else if (as_int(version.front()[0]) == 1) {
+        for (const sql_row& r : db_->query("SELECT serial, kind, MIN(at), MAX(at) FROM readings GROUP BY serial, kind"))
+            rebuild_periods(as_int(r[0]), as_int(r[1]), as_int(r[2]), as_int(r[3]));
+        db_->execute("UPDATE history_schema SET version = " + std::to_string(schema_version));
     } else if (as_int(version.front()[0]) != schema_version) {
         throw history_db_error("the history database " + db_->location() + " has schema version " +
                                as_text(version.front()[0]) + "; this program knows version " +
                                std::to_string(schema_version));
     }
+    if (sqlite)
+        db_->exec_script("PRAGMA application_id = " + std::to_string(sqlite_application_id) +
+                         "; PRAGMA user_version = " + std::to_string(schema_version));
     t.commit();
+}
+
+void history_store::check_schema() {
+    if (db_->dialect() == sql_dialect::postgresql &&
+        std::holds_alternative<std::monostate>(db_->query("SELECT to_regclass('history_schema')").at(0).at(0)))
+        throw history_db_error("the database " + db_->location() + " holds no history store");
+    const auto version = db_->query("SELECT version FROM history_schema");
+    const std::int64_t v = version.empty() ? 0 : as_int(version.front()[0]);
+    if (v != 1 && v != schema_version)
+        throw history_db_error("the history database " + db_->location() + " has schema version " +
+                               std::to_string(v) + "; this program knows version " + std::to_string(schema_version));
+    packed_periods_ = v == schema_version;
+}
+
+void history_store::rebuild_periods(std::int64_t serial, std::int64_t kind_code, std::int64_t from, std::int64_t to) {
+    const auto kind = static_cast<archive_kind>(kind_code);
+    const std::int64_t first = period_start_of_reading(kind, from), last = period_start_of_reading(kind, to);
+    period_collector collected(kind);
+    for_each_cell(static_cast<std::int32_t>(serial), kind, first + 1, period_end(kind, last),
+                  [&collected](std::int64_t at, const arc_cell& cell) { collected.add(at, cell); });
+    db_->execute("DELETE FROM periods WHERE serial = $1 AND kind = $2 AND start >= $3 AND start <= $4",
+                 {serial, kind_code, first, last});
+    std::vector<sql_row> rows;
+    rows.reserve(collected.periods().size());
+    const auto cells = static_cast<std::size_t>(cells_per_block(kind));
+    for (const period_cells& p : collected.periods())
+        rows.push_back({serial, kind_code, p.start, pack_cells(std::span(p.cells.data(), cells))});
+    db_->append_rows("periods", {"serial", "kind", "start", "cells"}, rows);
 }
 
 import_result history_store::import_archive(const import_source& source, const import_progress& progress) {
@@ -238,6 +319,10 @@ import_result history_store::import_archive(const import_source& source, const i
     const std::int64_t serial = a.serial;
 
     write_transaction t(*db_);
+    // One importer of a meter at a time on a server: the packed periods are
+    // packed from what the transaction sees, which must be every reading.
+    if (db_->dialect() == sql_dialect::postgresql)
+        db_->query("SELECT pg_advisory_xact_lock($1, $2)", {pg_lock_class, serial});
     step(import_step::started);
     if (!db_->query("SELECT id FROM downloads WHERE digest = $1", {source.digest}).empty()) {
         result.already_imported = true;
@@ -282,21 +367,41 @@ import_result history_store::import_archive(const import_source& source, const i
                  download);
     // Another importer may have stored some of the new readings meanwhile;
     // they count as already stored.
-    result.readings_new =
-        db_->execute("INSERT INTO readings (serial, kind, at, reading, aux, flags, value, unit, download_id)"
-                     " SELECT serial, kind, at, reading, aux, flags, value, unit, CAST($1 AS BIGINT)"
-                     " FROM staged_readings WHERE conflict = 0 ON CONFLICT DO NOTHING",
-                     download);
+    const std::string insert_readings =
+        "INSERT INTO readings (serial, kind, at, reading, aux, flags, value, unit, download_id)"
+        " SELECT serial, kind, at, reading, aux, flags, value, unit, CAST($1 AS BIGINT)"
+        " FROM staged_readings WHERE conflict = 0 ON CONFLICT DO NOTHING";
+    if (source.report_added) {
+        result.added_readings = added_readings_of(
+            db_->query(insert_readings + " RETURNING kind, at, reading, aux, flags, value, unit, download_id", download));
+        result.readings_new = static_cast<std::int64_t>(result.added_readings.size());
+    } else {
+        result.readings_new = db_->execute(insert_readings, download);
+    }
     result.readings_duplicate =
         static_cast<std::int64_t>(readings.size()) - result.readings_new - result.conflicts;
+    for (std::int64_t kind = 0; kind < 3; ++kind) {
+        std::int64_t first = INT64_MAX, last = INT64_MIN;
+        for (const sql_row& r : staged)
+            if (as_int(r[1]) == kind && as_int(r[8]) == 0)
+                first = std::min(first, as_int(r[2])), last = std::max(last, as_int(r[2]));
+        if (first <= last) rebuild_periods(serial, kind, first, last);
+    }
     step(import_step::readings_merged);
 
     db_->append_rows("staged_events", {"serial", "kind", "at", "new_at", "nth", "ring_order"}, event_rows(a));
-    result.events_new =
-        db_->execute("INSERT INTO events (serial, kind, at, new_at, nth, download_id, ring_order)"
-                     " SELECT serial, kind, at, new_at, nth, CAST($1 AS BIGINT), ring_order"
-                     " FROM staged_events WHERE true ON CONFLICT DO NOTHING",
-                     download);
+    const std::string insert_events = "INSERT INTO events (serial, kind, at, new_at, nth, download_id, ring_order)"
+                                      " SELECT serial, kind, at, new_at, nth, CAST($1 AS BIGINT), ring_order"
+                                      " FROM staged_events WHERE true ON CONFLICT DO NOTHING";
+    if (source.report_added) {
+        // RETURNING promises no order; the ring's order is the events' own.
+        std::vector<sql_row> rows = db_->query(insert_events + " RETURNING kind, at, new_at, ring_order", download);
+        std::sort(rows.begin(), rows.end(), [](const sql_row& a, const sql_row& b) { return as_int(a[3]) < as_int(b[3]); });
+        for (const sql_row& r : rows) result.added_events.push_back(event_of(r));
+        result.events_new = static_cast<std::int64_t>(result.added_events.size());
+    } else {
+        result.events_new = db_->execute(insert_events, download);
+    }
     step(import_step::events_merged);
 
     db_->execute("UPDATE downloads SET readings_new = $1, readings_duplicate = $2, conflicts = $3, events_new = $4"
@@ -371,6 +476,38 @@ std::vector<meter_summary> history_store::meters() {
     return out;
 }
 
+std::vector<period_cells> history_store::periods(std::int32_t serial, archive_kind kind, std::int64_t first_start,
+                                                 std::int64_t last_start) {
+    if (!packed_periods_) {
+        period_collector collected(kind);
+        for_each_cell(serial, kind, first_start + 1, period_end(kind, last_start),
+                      [&collected](std::int64_t at, const arc_cell& cell) { collected.add(at, cell); });
+        return std::move(collected.periods());
+    }
+    std::vector<period_cells> out;
+    const auto cells = static_cast<std::size_t>(cells_per_block(kind));
+    db_->query_each("SELECT start, cells FROM periods WHERE serial = $1 AND kind = $2 AND start >= $3 AND start <= $4"
+                    " ORDER BY start",
+                    {std::int64_t(serial), std::int64_t(static_cast<int>(kind)), first_start, last_start},
+                    [&](const sql_cursor& c) {
+                        period_cells& p = out.emplace_back();
+                        p.start = c.integer(0);
+                        p.cells.fill(absent_cell);
+                        if (!unpack_cells(c.text(1), std::span(p.cells.data(), cells)))
+                            throw history_db_error("the history database " + db_->location() +
+                                                   " holds a damaged period of meter " + std::to_string(serial));
+                    });
+    return out;
+}
+
+std::vector<std::pair<std::int32_t, std::string>> history_store::meter_names() {
+    std::vector<std::pair<std::int32_t, std::string>> out;
+    db_->query_each("SELECT serial, description FROM meters ORDER BY serial", {}, [&out](const sql_cursor& c) {
+        out.emplace_back(static_cast<std::int32_t>(c.integer(0)), std::string(c.text(1)));
+    });
+    return out;
+}
+
 void history_store::set_description(std::int32_t serial, const std::string& description) {
     write_transaction t(*db_);
     if (db_->execute("UPDATE meters SET description = $1 WHERE serial = $2", {description, std::int64_t(serial)}) == 0)
@@ -386,17 +523,40 @@ std::string history_store::description(std::int32_t serial) {
 std::vector<stored_reading> history_store::readings(std::int32_t serial, archive_kind kind, std::int64_t from,
                                                     std::int64_t to) {
     std::vector<stored_reading> out;
-    const auto rows = db_->query("SELECT at, reading, aux, flags, value, unit, download_id FROM readings"
-                                 " WHERE serial = $1 AND kind = $2 AND at >= $3 AND at <= $4 ORDER BY at",
-                                 {std::int64_t(serial), std::int64_t(static_cast<int>(kind)), from, to});
-    out.reserve(rows.size());
-    for (const sql_row& r : rows) out.push_back(reading_of(r, 0));
+    db_->query_each("SELECT at, reading, aux, flags, value, unit, download_id FROM readings"
+                    " WHERE serial = $1 AND kind = $2 AND at >= $3 AND at <= $4 ORDER BY at",
+                    {std::int64_t(serial), std::int64_t(static_cast<int>(kind)), from, to},
+                    [&out](const sql_cursor& c) {
+                        stored_reading r;
+                        r.at = c.integer(0);
+                        r.reading = static_cast<std::int32_t>(c.integer(1));
+                        r.aux = static_cast<std::uint16_t>(c.integer(2));
+                        r.flags = static_cast<std::uint8_t>(c.integer(3));
+                        r.value = c.real(4);
+                        r.unit = c.text(5);
+                        r.download_id = c.integer(6);
+                        out.push_back(std::move(r));
+                    });
     return out;
+}
+
+void history_store::for_each_cell(std::int32_t serial, archive_kind kind, std::int64_t from, std::int64_t to,
+                                  const std::function<void(std::int64_t, const arc_cell&)>& each) {
+    db_->query_each("SELECT at, reading, aux, flags FROM readings"
+                    " WHERE serial = $1 AND kind = $2 AND at >= $3 AND at <= $4 ORDER BY at",
+                    {std::int64_t(serial), std::int64_t(static_cast<int>(kind)), from, to},
+                    [&each](const sql_cursor& c) {
+                        each(c.integer(0), arc_cell{static_cast<std::int32_t>(c.integer(1)),
+                                                    static_cast<std::uint16_t>(c.integer(2)),
+                                                    static_cast<std::uint8_t>(c.integer(3)), 1});
+                    });
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> history_store::reading_range(std::int32_t serial,
                                                                                  archive_kind kind) {
-    const auto rows = db_->query("SELECT MIN(at), MAX(at) FROM readings WHERE serial = $1 AND kind = $2",
+    // One aggregate a subquery: each end is then one step down the key, not a scan.
+    const auto rows = db_->query("SELECT (SELECT MIN(at) FROM readings WHERE serial = $1 AND kind = $2),"
+                                 " (SELECT MAX(at) FROM readings WHERE serial = $1 AND kind = $2)",
                                  {std::int64_t(serial), std::int64_t(static_cast<int>(kind))});
     if (rows.empty() || std::holds_alternative<std::monostate>(rows[0][0])) return std::nullopt;
     return std::pair{as_int(rows[0][0]), as_int(rows[0][1])};
@@ -430,6 +590,13 @@ std::vector<stored_conflict> history_store::conflicts(std::int32_t serial) {
         c.offered = reading_of(r, 8);
         out.push_back(std::move(c));
     }
+    return out;
+}
+
+std::vector<std::pair<std::int32_t, std::string>> history_store::last_imports() {
+    std::vector<std::pair<std::int32_t, std::string>> out;
+    for (const sql_row& r : db_->query("SELECT serial, MAX(imported_at) FROM downloads GROUP BY serial ORDER BY serial"))
+        out.emplace_back(static_cast<std::int32_t>(as_int(r[0])), as_text(r[1]));
     return out;
 }
 

@@ -4,7 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tavlar::history {
 namespace {
@@ -52,9 +54,31 @@ private:
     PGresult* r_;
 };
 
+// A row of a result in the server's text format, converted as it is read.
+class pg_cursor final : public sql_cursor {
+public:
+    explicit pg_cursor(PGresult* r) : r_(r) {}
+    void at(int row) { row_ = row; }
+    bool is_null(int c) const override { return PQgetisnull(r_, row_, c) != 0; }
+    std::int64_t integer(int c) const override {
+        const std::string_view t = text(c);
+        std::int64_t v = 0;
+        if (std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc()) v = static_cast<std::int64_t>(real(c));
+        return v;
+    }
+    double real(int c) const override { return std::strtod(PQgetvalue(r_, row_, c), nullptr); }
+    std::string_view text(int c) const override {
+        return {PQgetvalue(r_, row_, c), static_cast<std::size_t>(PQgetlength(r_, row_, c))};
+    }
+
+private:
+    PGresult* r_;
+    int row_ = 0;
+};
+
 class pg_db final : public history_db {
 public:
-    explicit pg_db(const std::string& uri) : conn_(PQconnectdb(uri.c_str())) {
+    pg_db(const std::string& uri, db_access access) : conn_(PQconnectdb(uri.c_str())), access_(access) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             const std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
             PQfinish(conn_);
@@ -64,10 +88,20 @@ public:
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
         const char* host = PQhost(conn_);
         location_ = std::string("postgresql://") + PQuser(conn_) + "@" + (host ? host : "") + "/" + PQdb(conn_);
+        // A reader's session cannot write, whatever it is asked.
+        if (access_ == db_access::read) {
+            try {
+                exec_script("SET default_transaction_read_only = on");
+            } catch (...) {
+                PQfinish(conn_);
+                throw;
+            }
+        }
     }
     ~pg_db() override { PQfinish(conn_); }
 
     sql_dialect dialect() const override { return sql_dialect::postgresql; }
+    db_access access() const override { return access_; }
     std::string location() const override { return location_; }
 
     void exec_script(const std::string& sql) override {
@@ -92,6 +126,16 @@ public:
             }
         }
         return out;
+    }
+
+    void query_each(const std::string& sql, const sql_row& params, const sql_row_handler& each) override {
+        result r(run(sql, params));
+        check(r.get(), PGRES_TUPLES_OK);
+        pg_cursor cursor(r.get());
+        for (int i = 0, rows = PQntuples(r.get()); i < rows; ++i) {
+            cursor.at(i);
+            each(cursor);
+        }
     }
 
     std::int64_t execute(const std::string& sql, const sql_row& params) override {
@@ -155,11 +199,14 @@ private:
     }
 
     PGconn* conn_;
+    db_access access_;
     std::string location_;
 };
 
 } // namespace
 
-std::unique_ptr<history_db> open_pg_db(const std::string& uri) { return std::make_unique<pg_db>(uri); }
+std::unique_ptr<history_db> open_pg_db(const std::string& uri, db_access access) {
+    return std::make_unique<pg_db>(uri, access);
+}
 
 } // namespace tavlar::history

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <filesystem>
 
 namespace tavlar::history {
 namespace {
@@ -17,7 +18,7 @@ std::string numbered_parameters(const std::string& sql) {
     return out;
 }
 
-class statement {
+class statement final : public sql_cursor {
 public:
     statement(sqlite3* db, const std::string& sql) : db_(db) {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
@@ -48,6 +49,14 @@ public:
         if (rc == SQLITE_DONE) return false;
         throw history_db_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
     }
+    bool is_null(int c) const override { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
+    std::int64_t integer(int c) const override { return sqlite3_column_int64(stmt_, c); }
+    double real(int c) const override { return sqlite3_column_double(stmt_, c); }
+    std::string_view text(int c) const override {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c))) : std::string_view();
+    }
+
     sql_row row() const {
         sql_row r(static_cast<std::size_t>(sqlite3_column_count(stmt_)));
         for (int c = 0; c < static_cast<int>(r.size()); ++c) {
@@ -70,15 +79,25 @@ private:
 
 class sqlite_db final : public history_db {
 public:
-    explicit sqlite_db(const std::string& path) : path_(path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    sqlite_db(const std::string& path, db_access access) : path_(path), access_(access) {
+        // Each connection serves one thread: SQLite's own locking per call is not needed.
+        const int flags = SQLITE_OPEN_NOMUTEX |
+                          (access == db_access::read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (access == db_access::read && !std::filesystem::is_regular_file(path))
+            throw history_db_error("cannot open the history store " + path + ": there is no such file");
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw history_db_error("cannot open the history database " + path + ": " + why);
         }
-        sqlite3_busy_timeout(db_, 10000);
         try {
-            exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY");
+            check_mark();
+            if (access == db_access::write) {
+                // Readers get no timeout: in WAL mode they never wait for a writer.
+                sqlite3_busy_timeout(db_, 10000);
+                exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
+                            "PRAGMA temp_store=MEMORY");
+            }
         } catch (...) {
             sqlite3_close(db_);
             throw;
@@ -87,6 +106,7 @@ public:
     ~sqlite_db() override { sqlite3_close(db_); }
 
     sql_dialect dialect() const override { return sql_dialect::sqlite; }
+    db_access access() const override { return access_; }
     std::string location() const override { return path_; }
 
     void exec_script(const std::string& sql) override {
@@ -104,6 +124,12 @@ public:
         std::vector<sql_row> rows;
         while (s.step()) rows.push_back(s.row());
         return rows;
+    }
+
+    void query_each(const std::string& sql, const sql_row& params, const sql_row_handler& each) override {
+        statement s(db_, numbered_parameters(sql));
+        s.bind(params);
+        while (s.step()) each(s);
     }
 
     std::int64_t execute(const std::string& sql, const sql_row& params) override {
@@ -132,12 +158,41 @@ public:
     void begin_write() override { exec_script("BEGIN IMMEDIATE"); }
 
 private:
+    std::int64_t single_integer(const std::string& sql) {
+        statement s(db_, sql);
+        return s.step() ? s.integer(0) : 0;
+    }
+
+    // Ours: marked, or a store of before the mark (it has the schema table).
+    // An empty file is a new store for a writer. Anything else is refused
+    // here, before the journal switch or the schema could change it.
+    void check_mark() {
+        std::int64_t id = 0, objects = 0, legacy = 0;
+        try {
+            id = single_integer("PRAGMA application_id");
+            if (id == sqlite_application_id) return;
+            objects = single_integer("SELECT COUNT(*) FROM sqlite_master");
+            legacy = single_integer("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'history_schema'");
+        } catch (const history_db_error& e) {
+            throw history_db_error(path_ + " is not a history store (" + e.what() + ")");
+        }
+        if (id == 0 && legacy) return;
+        if (id == 0 && objects == 0) {
+            if (access_ == db_access::write) return;
+            throw history_db_error(path_ + " is an empty file, not a history store");
+        }
+        throw history_db_error(path_ + " is a database of another program, not a history store; it was left as it was");
+    }
+
     std::string path_;
+    db_access access_;
     sqlite3* db_ = nullptr;
 };
 
 } // namespace
 
-std::unique_ptr<history_db> open_sqlite_db(const std::string& path) { return std::make_unique<sqlite_db>(path); }
+std::unique_ptr<history_db> open_sqlite_db(const std::string& path, db_access access) {
+    return std::make_unique<sqlite_db>(path, access);
+}
 
 } // namespace tavlar::history

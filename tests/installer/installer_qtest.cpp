@@ -1,7 +1,8 @@
 // The installer driven offscreen into temporary home and prefix folders: the
 // windows and their questions, the installation checked with the desktop's
 // own tools (desktop-file-validate, xdg-mime), the unattended runs, and the
-// uninstall program leaving every folder as it was found.
+// uninstall program leaving every folder as it was found (but for the type
+// database, which it rebuilds without our type and never removes).
 #include "ui/common/controls.h"
 #include "base/installed_key.h"
 #include "ui/common/lang_updators.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +77,29 @@ std::map<QString, QByteArray> tree(const QString& root) {
     return all;
 }
 
+// A tree without the type database below `data_home` and the folders on its
+// way (rebuilt, never removed, by the uninstall program).
+std::map<QString, QByteArray> without_type_database(std::map<QString, QByteArray> all, const QString& data_home) {
+    const QString db = data_home + QStringLiteral("/mime");
+    std::erase_if(all, [&](const auto& item) {
+        return item.first.startsWith(db) || db.startsWith(item.first + QLatin1Char('/'));
+    });
+    return all;
+}
+
+// The pictures a manual shows ("screenshots/NAME") that are not beside it.
+QStringList missing_pictures(const QString& manual) {
+    QStringList missing;
+    const QString text = QString::fromUtf8(file_bytes(manual));
+    static const QRegularExpression source(QStringLiteral("src=\"(screenshots/[^\"]+)\""));
+    for (auto it = source.globalMatch(text); it.hasNext();) {
+        const QString picture = QFileInfo(manual).dir().filePath(it.next().captured(1));
+        if (!QFileInfo(picture).isFile() || QFileInfo(picture).size() == 0)
+            missing << picture;
+    }
+    return missing;
+}
+
 } // namespace
 
 class installer_qtest : public QObject {
@@ -85,6 +110,7 @@ class installer_qtest : public QObject {
     QString desktop() const { return home() + QStringLiteral("/Рабочий стол"); }
     QString data_home() const { return home() + QStringLiteral("/.local/share"); }
     QString config_home() const { return home() + QStringLiteral("/.config"); }
+    std::map<QString, QByteArray> home_tree() const { return without_type_database(tree(root_->path()), data_home()); }
     user_folders folders() const {
         return {fs_path(data_home()), fs_path(config_home()), fs_path(desktop())};
     }
@@ -146,7 +172,7 @@ class installer_qtest : public QObject {
     // A whole installation through the window, checked with the desktop's
     // tools, then the uninstall program: every folder as it was found.
     void installsAndUninstallsThroughTheWindow() {
-        const auto before = tree(root_->path());
+        const auto before = home_tree();
         tavlar::set_langid(tavlar::lang_english);
         const QString path = root_->filePath(QStringLiteral("opt/surel"));
         auto main = form(root_->filePath(QStringLiteral("default/surel")));
@@ -183,7 +209,7 @@ class installer_qtest : public QObject {
         QCOMPARE(QString::fromStdString(record->install_path), path);
         QStringList copied;
         for (const manifest_entry& e : record->entries)
-            if (e.what == manifest_entry::kind::file && e.fields[0].starts_with(path.toStdString() + "/"))
+            if (e.what == manifest_entry::kind::file && QFileInfo(QString::fromStdString(e.fields[0])).path() == path)
                 copied << QFileInfo(QString::fromStdString(e.fields[0])).fileName();
         QCOMPARE(copied, (QStringList{"tavlar", "uninst", "s5as31r.html", "s5as31e.html", "libsurelcom.so.3", "std.s5t"}));
         QDateTime last;
@@ -194,6 +220,11 @@ class installer_qtest : public QObject {
             last = target.lastModified();
         }
         QVERIFY(QFileInfo(path + QStringLiteral("/tavlar")).isExecutable());
+        // The help shows its pictures: every one it names is installed beside it.
+        for (const char* manual : {"/s5as31r.html", "/s5as31e.html"}) {
+            QVERIFY(file_bytes(path + QLatin1String(manual)).contains("src=\"screenshots/"));
+            QCOMPARE(missing_pictures(path + QLatin1String(manual)), QStringList());
+        }
 
         // Menu entry, desktop entry (named by the shortcut text), both valid.
         const QString menu_entry = data_home() + QStringLiteral("/applications/surel-tavlar.desktop");
@@ -234,7 +265,7 @@ class installer_qtest : public QObject {
         const run_result un = run(path + QStringLiteral("/uninst"), {QStringLiteral("--unattended")});
         QVERIFY2(un.code == 0, qPrintable(un.out + un.err));
         QVERIFY(un.out.contains(QStringLiteral("The program is removed")));
-        QCOMPARE(tree(root_->path()), before);
+        QCOMPARE(home_tree(), before);
     }
 
     void versionQuestions_data() {
@@ -369,9 +400,7 @@ class installer_qtest : public QObject {
         QVERIFY(QFileInfo::exists(path + QStringLiteral("/s5as31r.html")));
         const auto record = read_manifest(manifest_file());
         QVERIFY(record);
-        QVERIFY(std::find(record->entries.begin(), record->entries.end(),
-                          manifest_entry{manifest_entry::kind::file, {(path + QStringLiteral("/uninst")).toStdString()}}) !=
-                record->entries.end());
+        QVERIFY(record->find(manifest_entry::kind::file, (path + QStringLiteral("/uninst")).toStdString()));
         QVERIFY(!reg_key::exists(hive::local_machine, settings_key));
     }
 
@@ -420,10 +449,48 @@ class installer_qtest : public QObject {
         QCOMPARE(main->path_edit->text(), root_->filePath(QStringLiteral("pick/two")));
     }
 
+    // A folder made in the chooser and then "Отмена": the install path keeps
+    // its folder (the installation still works) and the folder made goes again.
+    void pathChooserCancelKeepsTheInstallPath() {
+        const QString path = root_->filePath(QStringLiteral("default/surel"));
+        auto main = form(path);
+        tavlar::apply_language();
+        QVERIFY(main->prepare());
+        main->show();
+        const QString made = root_->filePath(QStringLiteral("chosen/deeper"));
+        // Made once the chooser is up, so that it answers the question, not the chooser.
+        std::unique_ptr<test::box_answers> create;
+        bool created = false;
+        QTimer::singleShot(20, main.get(), [&] {
+            auto* chooser = main->init_path_form;
+            create = std::make_unique<test::box_answers>();
+            create->press(QMessageBox::Ok);
+            chooser->path_edit->setText(made);
+            // Leaving the field asks (when the window has focus; else the call below does).
+            chooser->ok_button->setFocus();
+            chooser->path_editExit();
+            created = QFileInfo(made).isDir();
+            chooser->cansel_button->click();
+        });
+        main->sel_path->click();
+        QVERIFY(create && create->done());
+        QVERIFY(created);
+        QCOMPARE(main->install_path(), path);
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(!QFileInfo::exists(root_->filePath(QStringLiteral("chosen"))));
+
+        test::box_answers install;
+        install.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        main->inst_button->click();
+        QTRY_VERIFY(install.done());
+        QCOMPARE(install.seen().at(1).text, text_of(t_finished, 0));
+        QVERIFY(QFileInfo(path + QStringLiteral("/tavlar")).isExecutable());
+    }
+
     // The unattended installer: answers, a path with awkward characters, no
     // desktop entry when asked, a newer version kept; the uninstaller likewise.
     void unattendedInstallAndUninstall() {
-        const auto before = tree(root_->path());
+        const auto before = home_tree();
         const QString installer = source_folder() + QStringLiteral("/installer");
         const QString path = root_->filePath(QStringLiteral("opt/my $tools \"x\"/surel"));
         const run_result r = run(installer, {QStringLiteral("--unattended"), QStringLiteral("--prefix"), path,
@@ -460,12 +527,24 @@ class installer_qtest : public QObject {
                                                path + QStringLiteral("/tavlar/below")});
         QCOMPARE(bad.code, 1);
         QVERIFY(bad.err.contains(QStringLiteral("Не удается создать каталог")));
-        const run_result usage = run(installer, {QStringLiteral("--unattended"), QStringLiteral("--lang"), QStringLiteral("de")});
-        QCOMPARE(usage.code, 2);
+        // Usage errors change nothing either; an empty prefix is one (not the default folder).
+        const auto usage_state = tree(root_->path());
+        const QStringList usage_errors[] = {
+            {QStringLiteral("--lang"), QStringLiteral("de")},
+            {QStringLiteral("--prefix"), QString()},
+            {QStringLiteral("--prefix")},
+            {QStringLiteral("--lang"), QString()},
+        };
+        for (const QStringList& args : usage_errors) {
+            const run_result usage = run(installer, QStringList{QStringLiteral("--unattended")} + args);
+            QVERIFY2(usage.code == 2, qPrintable(args.join(QLatin1Char(' ')) + QLatin1Char('\n') + usage.out + usage.err));
+            QVERIFY(usage.err.contains(QStringLiteral("usage:")));
+        }
+        QCOMPARE(tree(root_->path()), usage_state);
 
         const run_result un = run(path + QStringLiteral("/uninst"), {QStringLiteral("--unattended")});
         QVERIFY2(un.code == 0, qPrintable(un.out + un.err));
-        QCOMPARE(tree(root_->path()), before);
+        QCOMPARE(home_tree(), before);
         const run_result none = run(source_folder() + QStringLiteral("/uninst"), {QStringLiteral("--unattended")});
         QCOMPARE(none.code, 1);
     }
@@ -496,20 +575,42 @@ class installer_qtest : public QObject {
         other.close();
         QFile list(config_home() + QStringLiteral("/mimeapps.list"));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("[Default Applications]\ntext/plain=editor.desktop;\n");
+        list.write("[Default Applications]\ntext/plain=editor.desktop;\napplication/x-surel-archive=mine.desktop;\n");
         list.close();
         register_version("3.2");
         reg_key::open(hive::local_machine, settings_key)->write_string("speed", "9600");
-
+        // The user's own files at the installation's names, and beside the type database.
         const QString path = root_->filePath(QStringLiteral("surel"));
+        const QStringList users = {path + QStringLiteral("/std.s5t"), path + QStringLiteral("/uninst"),
+                                   desktop() + QLatin1Char('/') + text_of(t_shortcut_text, 0) + QStringLiteral(".desktop"),
+                                   data_home() + QStringLiteral("/mime/my-backup/types.bak"),
+                                   home() + QStringLiteral("/Documents/Surel archives/1234/a.ss5")};
+        for (const QString& name : users) {
+            QDir().mkpath(QFileInfo(name).path());
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("user's " + name.toUtf8());
+        }
+
         const run_result r = run(source_folder() + QStringLiteral("/installer"),
                                  {QStringLiteral("--unattended"), QStringLiteral("--prefix"), path});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
         QVERIFY(r.out.contains(text_of(t_older_found, 0)));
+        QVERIFY(r.out.contains(text_of(t_set_aside, 0)));
+        QVERIFY(QFileInfo(path + QStringLiteral("/uninst")).isExecutable());
         const run_result un = run(path + QStringLiteral("/uninst"), {QStringLiteral("--unattended")});
         QVERIFY2(un.code == 0, qPrintable(un.out + un.err));
+        for (const QString& name : users)
+            QCOMPARE(file_bytes(name), "user's " + name.toUtf8());
+        QVERIFY(un.out.contains(text_of(t_put_back, 0)));
+        QVERIFY(un.out.contains(text_of(t_left_on_purpose, 0)));
+        QVERIFY2(un.out.contains(text_of(t_archives, 0) + QStringLiteral(": ") + home() +
+                                 QStringLiteral("/Documents/Surel archives")),
+                 qPrintable(un.out));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("/tavlar")));
 
-        QCOMPARE(file_bytes(list.fileName()), QByteArray("[Default Applications]\ntext/plain=editor.desktop;\n"));
+        QCOMPARE(file_bytes(list.fileName()),
+                 QByteArray("[Default Applications]\ntext/plain=editor.desktop;\napplication/x-surel-archive=mine.desktop;\n"));
         QVERIFY(QFileInfo::exists(other.fileName()));
         QVERIFY(QFileInfo::exists(data_home() + QStringLiteral("/mime/mime.cache")));
         QFile sample(root_->filePath(QStringLiteral("x.ss5")));
@@ -524,7 +625,6 @@ class installer_qtest : public QObject {
         QCOMPARE(key->read_string("speed").value_or(""), std::string("9600"));
         QVERIFY(!key->has_value("Version"));
         QVERIFY(!key->has_value("desktop_s"));
-        QVERIFY(!QFileInfo::exists(path));
     }
 };
 

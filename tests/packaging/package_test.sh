@@ -36,6 +36,14 @@ for f in usr/bin/tavlar usr/bin/s5tool usr/lib/surel/tavlar usr/lib/surel/instal
          usr/share/doc/surel/changelog.gz etc/xdg/surel/local_machine.reg; do
   [[ -e $root/$f ]] || fail "missing in the package: $f"
 done
+# The help shows its pictures: each one a manual names is packaged beside it (and seen from the programs' folder).
+for manual in s5as31r.html s5as31e.html; do
+  pictures=$(grep -o 'src="screenshots/[^"]*"' "$root/usr/share/surel/$manual" | sed 's/^src="//; s/"$//')
+  [[ -n $pictures ]] || fail "$manual shows no pictures"
+  for picture in $pictures; do
+    [[ -s $root/usr/share/surel/$picture && -s $root/usr/lib/surel/$picture ]] || fail "$manual: $picture is not packaged"
+  done
+done
 dpkg-deb -e "$deb" "$work/control"
 grep -qx /etc/xdg/surel/local_machine.reg "$work/control/conffiles" || fail "settings file is not a conffile"
 desktop-file-validate "$root/usr/share/applications/surel-tavlar.desktop" || fail "desktop entry"

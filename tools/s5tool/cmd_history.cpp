@@ -7,6 +7,7 @@
 #include "history_settings.h"
 #include "history_time.h"
 #include "number_text.h"
+#include "reading_json.h"
 #include "subcommand.h"
 
 #include <algorithm>
@@ -20,10 +21,12 @@ namespace {
 using namespace tavlar::history;
 namespace fs = std::filesystem;
 
-std::unique_ptr<history_store> open_store(std::vector<std::string>& args) {
+// Only import and a new description write; the other actions open the store
+// for reading, so they change nothing and never wait for an importer.
+std::unique_ptr<history_store> open_store(std::vector<std::string>& args, db_access access = db_access::read) {
     std::string db;
     const bool given = take_option(args, "db", db);
-    return std::make_unique<history_store>(history_location(given ? std::optional(db) : std::nullopt));
+    return std::make_unique<history_store>(history_location(given ? std::optional(db) : std::nullopt), access);
 }
 
 std::int32_t take_serial(std::vector<std::string>& args) {
@@ -64,7 +67,11 @@ std::vector<std::string> archive_paths(const std::vector<std::string>& args) {
 }
 
 int run_import(std::vector<std::string>& args) {
-    const auto store = open_store(args);
+    std::string lang = "en";
+    take_option(args, "lang", lang);
+    if (lang != "en" && lang != "ru") throw usage_error("--lang takes en or ru");
+    const auto language = lang == "en" ? tavlar::language::english : tavlar::language::russian;
+    const auto store = open_store(args, db_access::write);
     const std::vector<std::string> paths = archive_paths(args);
     if (paths.empty()) throw usage_error("give archive files or folders");
     int failed = 0;
@@ -72,7 +79,7 @@ int run_import(std::vector<std::string>& args) {
     std::printf("history: %s\n", store->db().location().c_str());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         try {
-            const import_result r = import_file(*store, paths[i]);
+            const import_result r = import_file(*store, paths[i], language);
             conflicts += r.conflicts;
             std::printf("[%zu/%zu] %s: %s\n", i + 1, paths.size(), paths[i].c_str(), import_summary(r).c_str());
         } catch (const std::exception& e) {
@@ -89,14 +96,38 @@ int run_import(std::vector<std::string>& args) {
     return failed ? 1 : 0;
 }
 
+// The meters whose latest download was imported more than DAYS days ago.
+int print_stale(history_store& store, const std::string& days_text) {
+    long days = -1;
+    try {
+        std::size_t used = 0;
+        days = std::stol(days_text, &used);
+        if (used != days_text.size()) days = -1;
+    } catch (const std::exception&) {
+    }
+    if (days < 0 || days > 36500) throw usage_error("--stale takes whole days 0..36500");
+    // The stored times are UTC ISO 8601 text, so they compare as text.
+    const std::string cutoff = utc_now_text(std::int64_t(days) * 86400);
+    for (const auto& [serial, last] : store.last_imports())
+        if (last < cutoff)
+            std::printf("meter %d  %s  last read %s\n", serial, store.description(serial).c_str(), last.c_str());
+    return 0;
+}
+
 int run_meters(std::vector<std::string>& args) {
-    const auto store = open_store(args);
     std::string description;
-    if (take_option(args, "description", description)) {
+    const bool describe = take_option(args, "description", description);
+    const auto store = open_store(args, describe ? db_access::write : db_access::read);
+    if (describe) {
         const std::int32_t serial = take_serial(args);
         no_more(args);
         store->set_description(serial, description);
         return 0;
+    }
+    std::string stale;
+    if (take_option(args, "stale", stale)) {
+        no_more(args);
+        return print_stale(*store, stale);
     }
     no_more(args);
     for (const meter_summary& m : store->meters()) {
@@ -146,15 +177,21 @@ struct minute_range {
     std::int64_t from = 0, to = 0;
 };
 
-std::optional<minute_range> take_range(std::vector<std::string>& args, history_store& store, std::int32_t serial,
-                                       tavlar::archive_kind kind) {
+// Refuses a meter with no readings of the kind, and --from after --to.
+minute_range take_range(std::vector<std::string>& args, history_store& store, std::int32_t serial,
+                        tavlar::archive_kind kind) {
     std::string from, to;
     const bool has_from = take_option(args, "from", from), has_to = take_option(args, "to", to);
-    const auto stored = store.reading_range(serial, kind);
-    if (!stored && !(has_from && has_to)) return std::nullopt;
     minute_range r;
-    r.from = has_from ? minute_of(instant_of(from, "--from", 0, 0)) : stored->first;
-    r.to = has_to ? minute_of(instant_of(to, "--to", 23, 59)) : stored->second;
+    if (has_from) r.from = minute_of(instant_of(from, "--from", 0, 0));
+    if (has_to) r.to = minute_of(instant_of(to, "--to", 23, 59));
+    if (has_from && has_to && r.from > r.to) throw usage_error("--from " + from + " is later than --to " + to);
+    const auto stored = store.reading_range(serial, kind);
+    if (!stored)
+        throw std::runtime_error("the history holds no " + std::string(kind_name(kind)) + " readings of meter " +
+                                 std::to_string(serial));
+    if (!has_from) r.from = stored->first;
+    if (!has_to) r.to = stored->second;
     return r;
 }
 
@@ -171,17 +208,15 @@ int run_gaps(std::vector<std::string>& args) {
     const auto store = open_store(args);
     const std::int32_t serial = take_serial(args);
     const tavlar::archive_kind kind = take_kind(args, "hour");
-    const auto range = take_range(args, *store, serial, kind);
+    const minute_range range = take_range(args, *store, serial, kind);
     no_more(args);
     std::vector<std::string> lines;
-    if (!range) throw std::runtime_error("the history holds no " + std::string(kind_name(kind)) +
-                                         " readings of meter " + std::to_string(serial));
     std::vector<reading_mark> marks;
-    for (const stored_reading& r : store->readings(serial, kind, range->from, range->to))
+    for (const stored_reading& r : store->readings(serial, kind, range.from, range.to))
         marks.push_back({r.at, r.flags});
-    const std::vector<gap> gaps = find_gaps(kind, range->from, range->to, marks);
+    const std::vector<gap> gaps = find_gaps(kind, range.from, range.to, marks);
     lines.push_back("# meter " + std::to_string(serial) + ", " + kind_name(kind) + " archive, " +
-                    minute_text(range->from) + " .. " + minute_text(range->to) + ": " + std::to_string(gaps.size()) +
+                    minute_text(range.from) + " .. " + minute_text(range.to) + ": " + std::to_string(gaps.size()) +
                     " gaps");
     for (const gap& g : gaps)
         lines.push_back(iso_minute_text(g.from) + " " + iso_minute_text(g.to) + " " + std::to_string(g.units) + " " +
@@ -201,10 +236,9 @@ int run_export(std::vector<std::string>& args) {
     const auto store = open_store(args);
     const std::int32_t serial = take_serial(args);
     const tavlar::archive_kind kind = take_kind(args, "hour");
-    const auto range = take_range(args, *store, serial, kind);
+    const minute_range range = take_range(args, *store, serial, kind);
     no_more(args);
-    const std::vector<stored_reading> readings =
-        range ? store->readings(serial, kind, range->from, range->to) : std::vector<stored_reading>{};
+    const std::vector<stored_reading> readings = store->readings(serial, kind, range.from, range.to);
     std::vector<std::string> lines;
     if (format == "csv") {
         lines.push_back("time,reading,flags,value,unit,download");
@@ -212,16 +246,16 @@ int run_export(std::vector<std::string>& args) {
             lines.push_back(iso_minute_text(r.at) + "," + std::to_string(r.reading) + "," + std::to_string(r.flags) +
                             "," + number(r.value) + "," + r.unit + "," + std::to_string(r.download_id));
     } else {
-        lines.push_back("{\"serial\": " + std::to_string(serial) + ", \"kind\": \"" + kind_name(kind) +
-                        "\", \"readings\": [");
-        for (std::size_t i = 0; i < readings.size(); ++i) {
-            const stored_reading& r = readings[i];
-            lines.push_back("  {\"time\": \"" + iso_minute_text(r.at) + "\", \"reading\": " + std::to_string(r.reading) +
-                            ", \"flags\": " + std::to_string(r.flags) + ", \"value\": " + number(r.value) +
-                            ", \"unit\": \"" + r.unit + "\", \"download\": " + std::to_string(r.download_id) + "}" +
-                            (i + 1 < readings.size() ? "," : ""));
+        nlohmann::ordered_json doc;
+        doc["serial"] = serial;
+        doc["kind"] = kind_name(kind);
+        doc["readings"] = nlohmann::ordered_json::array();
+        for (const stored_reading& r : readings) {
+            nlohmann::ordered_json j = reading_json(r);
+            j["download"] = r.download_id;
+            doc["readings"].push_back(std::move(j));
         }
-        lines.push_back("]}");
+        lines.push_back(doc.dump(2));
     }
     emit_lines(lines, output, overwrite);
     return 0;
@@ -258,8 +292,9 @@ const subcommand_registrar history_command({
     "history",
     "the meter history: every archive read, merged into one store",
     std::string("history ACTION [--db PATH|postgresql://...] ...\n"
-                "  history import FILE|FOLDER...       merge archive files (.ss5) or raw images (.bin, .img)\n"
+                "  history import [--lang en|ru] FILE|FOLDER...   merge archive files (.ss5) or raw images (.bin, .img)\n"
                 "  history meters [--serial N --description TEXT]\n"
+                "  history meters --stale DAYS         the meters whose last read is older than DAYS days\n"
                 "  history report --serial N [options] [-o OUT]   the text report over the merged history\n"
                 "  history gaps --serial N [--kind K] [--from T] [--to T] [-o OUT [--overwrite]]\n"
                 "  history export --serial N [--kind K] --format csv|json [--from T] [--to T] [-o OUT [--overwrite]]\n"

@@ -1,5 +1,6 @@
 #include "history_files.h"
 
+#include "archive_file.h"
 #include "cmd_report.h"
 #include "core_texts.h"
 #include "history_hook.h"
@@ -14,8 +15,9 @@ using namespace tavlar::history;
 
 namespace {
 
-void print_messages(const std::string& path, const std::vector<tavlar::archive_message>& messages) {
-    const tavlar::builtin_texts texts(tavlar::language::english);
+void print_messages(const std::string& path, const std::vector<tavlar::archive_message>& messages,
+                    tavlar::language language) {
+    const tavlar::builtin_texts texts(language);
     for (const tavlar::archive_message& m : messages)
         std::fprintf(stderr, "s5tool: %s: %s: %s\n", path.c_str(), m.caption.c_str(), texts.text(m.text).c_str());
 }
@@ -27,12 +29,15 @@ std::string saved_file_name(const std::string& path) {
 
 } // namespace
 
-import_result import_file(history_store& store, const std::string& path) {
+import_result import_file(history_store& store, const std::string& path, tavlar::language language) {
+    // The library's own messages (a file it cannot read) in the same language, one line each.
+    s5_change_language(language == tavlar::language::english ? 1 : 0);
+    install_message_printer(false);
     const uint8_t slot = load_archive_slot(path);
     try {
         const slot_import r = import_slot(store, slot, path);
         s5_free_data(slot);
-        print_messages(path, r.messages);
+        print_messages(path, r.messages, language);
         return r.result;
     } catch (...) {
         s5_free_data(slot);
@@ -52,7 +57,7 @@ bool history_after_save(uint8_t slot, const std::string& saved_path) {
         const std::string path = saved_file_name(saved_path);
         const auto merged = import_saved_archive(slot, path);
         if (!merged) return true;
-        print_messages(path, merged->merged.messages);
+        print_messages(path, merged->merged.messages, tavlar::language::english);
         const import_result& r = merged->merged.result;
         std::printf("history (%s): %s\n", merged->location.c_str(), import_summary(r).c_str());
         if (r.conflicts)

@@ -78,8 +78,11 @@ thistory_form::thistory_form(history_handler shown, QWidget* parent)
     buttons->addWidget(cancel_button);
     grid->addLayout(buttons, 4, 0, 1, 4);
 
+    // A read of a year ends in some tens of milliseconds: a coarser poll would
+    // add up to its whole interval to what the user waits for. The timer runs
+    // only while a read is pending.
     poll_timer_ = new QTimer(this);
-    poll_timer_->setInterval(50);
+    poll_timer_->setInterval(10);
     connect(poll_timer_, &QTimer::timeout, this, &thistory_form::poll);
     connect(store_edit, &QLineEdit::editingFinished, this, [this] {
         if (isVisible()) list_meters();

@@ -110,6 +110,8 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
                              rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
                             *loadp, app_windows().stirform, this);
     connect(loadp, &download_page::archive_downloaded, this, &Tmainform::take_downloaded_slot);
+    connect(loadp, &download_page::download_started, this, &Tmainform::acquisition_started);
+    connect(loadp, &download_page::download_failed, this, &Tmainform::acquisition_failed);
     build_menus();
     build_dialogs();
 
@@ -149,6 +151,10 @@ void Tmainform::create_pages() {
             const QSignalBlocker quiet(arcsell_combo);
             arcsell_combo->setCurrentIndex(int(doc_.kind()));
         }
+        if (change == document_change::file)
+            update_caption();
+        if (change == document_change::archive && !doc_.arc_present())
+            graph_panel->clear_archive();
         if (change == document_change::views || change == document_change::archive ||
             change == document_change::file)
             update_status_line();
@@ -191,9 +197,8 @@ void Tmainform::build_load_page() {
     speed_label = label_at(p, "speed_label", 128, 8, "Скорость (бит/с):");
     speed_combo = place<QComboBox>(p, "speed_combo", 128, 24, 105, 21);
     use_exact_matching(speed_combo);
-    speed_combo->addItems({QStringLiteral("600"), QStringLiteral("1200"), QStringLiteral("2400"),
-                           QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-                           QStringLiteral("57600")});
+    for (int item = 0; item < acquire::speed_item_count; ++item)
+        speed_combo->addItem(QString::number(acquire::speed_bits(acquire::speed_index_of_item(item))));
     askbutton = button_at(p, "askbutton", 256, 22, 161, "Загрузить архив");
     break_button = button_at(p, "break_button", 432, 22, 161, "Прервать");
     break_button->setEnabled(false);
@@ -479,15 +484,15 @@ void Tmainform::FormCreate() {
                                        [] { return app_windows().syomread_form; },
                                        [] { return app_windows().syom_format_form; }, this);
     wdescrs_button->show();
-    speed_combo->setEditText(speed_combo->itemText(acquisition().speed_index == 7 ? 6 : acquisition().speed_index));
-    port_combo->setEditText(port_combo->itemText(acquisition().port_index));
+    const acquire::link_target& link = viewer_session().target();
+    speed_combo->setEditText(speed_combo->itemText(link.speed_index == 7 ? 6 : link.speed_index));
+    port_combo->setEditText(port_combo->itemText(link.port_index));
     recvprogrs->setMinimum(0);
     recvprogrs->setValue(0);
     set_archive_folder(shell().archive_folder);
     load_window_settings(*this);
     load_recent_files();
     radio_connecttypeClick();
-    shell().current_file_name.clear();
     update_caption();
     create_pages();
     Timer1->start();

@@ -112,9 +112,14 @@ class Tmainform : public QMainWindow {
     // a successful download): it becomes the held, unsaved archive and is shown
     // as after a refresh.
     void take_downloaded_slot(uint8_t slot);
+    // A download starts, or ended without an image: the document holds no
+    // archive, and every page, button and line of this window says so.
+    void acquisition_started();
+    void acquisition_failed();
     // Back to the load page when Report or Graph is chosen without an archive.
     void tab_check();
-    // The status bar line: where the archive came from, serial and period.
+    // The status bar line: where the archive came from, serial and period
+    // (all read from the document; empty when nothing is held).
     void update_status_line();
     // Creates the Excel export of "Save as" over the selection window (once,
     // after the selection window exists).

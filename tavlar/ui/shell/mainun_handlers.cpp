@@ -3,7 +3,6 @@
 #include "mainun.h"
 
 #include "aboutun.h"
-#include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/device_choice.h"
 #include "ui/acquisition/download_page.h"
 #include "ui/acquisition/tuning_page.h"
@@ -79,10 +78,11 @@ void Tmainform::open_archive_file(const QString& path) {
         // A recent file that is gone was reported by the library; it leaves the list.
         if (!QFileInfo::exists(path) && recent->remove(path.toStdString()))
             refresh_recent_menu();
+        // A refused file takes the old archive with it: no page may show it on.
+        take_archive_configuration();
+        tab_check();
         return;
     }
-    shell().current_file_name = name;
-    update_caption();
     add_recent_file(name);
     archive_refresh();
 }
@@ -93,11 +93,19 @@ void Tmainform::archive_refresh() {
 }
 
 void Tmainform::take_downloaded_slot(uint8_t slot) {
-    // The document owns the held image from here on; the acquisition state must
-    // not release it again at the next download.
-    acquisition().archive_slot = no_archive_slot;
+    // The session handed the image over: the document owns it from here on.
     doc_.set_report_folder(shell().archive_folder.toStdString());
-    show_refreshed(doc_.take_downloaded_slot(slot));
+    show_refreshed(doc_.image_received(slot));
+}
+
+void Tmainform::acquisition_started() {
+    doc_.acquisition_started();
+    take_archive_configuration();
+}
+
+void Tmainform::acquisition_failed() {
+    doc_.acquisition_failed();
+    take_archive_configuration();
 }
 
 void Tmainform::show_refreshed(const refresh_result& result) {
@@ -122,14 +130,15 @@ void Tmainform::tab_check() {
 }
 
 void Tmainform::update_status_line() {
-    if (!doc_.archive_loaded()) {
+    QString line;
+    switch (doc_.origin()) {
+    case archive_origin::none:
         statusBar()->clearMessage();
         return;
+    case archive_origin::history: line = history_caption(); break;
+    case archive_origin::device: line = qtext(1731); break;
+    case archive_origin::file: line = qtext(1730) + QString::fromStdString(doc_.file_name()); break;
     }
-    QString line = doc_.history_serial() ? history_caption()
-                   : shell().current_file_name.isEmpty() || !doc_.archive_saved()
-                       ? qtext(1731)
-                       : qtext(1730) + shell().current_file_name;
     if (doc_.arc_present()) {
         const std::int32_t serial = doc_.serial();
         const report_period& p = doc_.period();
@@ -206,20 +215,15 @@ void Tmainform::saveas_command() {
             xls_export_->save_as(chosen, belarus ? xls_style::belarus : xls_style::standard);
         return;
     }
-    const QString name = save_archive_file(doc_, chosen);
-    if (!name.isEmpty()) {
-        shell().current_file_name = name;
-        update_caption();
-    }
+    save_archive_file(doc_, chosen); // the caption follows the document
 }
 
 void Tmainform::attach_excel_export(Tselxls_frm* selection) {
     if (xls_export_ || !selection)
         return;
+    // A workbook is not the archive: an export neither saves the archive nor
+    // makes an archive that is on disk unsaved.
     xls_export_ = new Txls_export(this, selection, [this] { return export_input_of(doc_); });
-    // A workbook is not the archive: from the export's start on the archive
-    // counts as unsaved, so closing still offers to save it as an archive file.
-    connect(xls_export_, &Txls_export::exporting, this, [this] { doc_.mark_unsaved(); });
     connect(xls_export_, &Txls_export::finished, this,
             [this](bool, int last_kind) { excel_export_finished(last_kind); });
 }
@@ -246,10 +250,10 @@ QString Tmainform::caption_for(const QString& file_name, int window_width) const
 }
 
 void Tmainform::update_caption() {
-    if (doc_.history_serial())
+    if (doc_.origin() == archive_origin::history)
         setWindowTitle(qtext(100) + QStringLiteral(":   ") + history_caption());
     else
-        setWindowTitle(caption_for(shell().current_file_name, width()));
+        setWindowTitle(caption_for(QString::fromStdString(doc_.file_name()), width()));
 }
 
 // --- folders -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "aboutun.h"
 #include "ui/acquisition/acq_state.h"
+#include "ui/common/archive_folder.h"
 #include "ui/acquisition/acq_windows.h"
 #include "acquire/autoload_target.h"
 #include "ui/acquisition/dlist_form.h"
@@ -43,7 +44,7 @@ namespace tavlar {
 
 void reset_run_state() {
     shell() = shell_state{};
-    acquisition() = acquisition_state{};
+    viewer_session().set_target({});
     set_langid(lang_russian);
 }
 
@@ -92,7 +93,7 @@ void tavlar_application::create_windows() {
     w.prib_prop_form = created(new Tprib_prop_form);
     w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
     w.param_form = created(new Tparam_form(doc));
-    w.param_form->load_default_template(QDir::cleanPath(shell().archive_folder + QStringLiteral("/..")));
+    w.param_form->load_default_template(QDir::cleanPath(shell().program_folder));
     w.nestarc_form = created(new Tnestarc_form(doc, w.mainform->Printtxt_Dialog));
     Tmainform* main = w.mainform;
     Tparam_form* params = w.param_form;
@@ -143,7 +144,7 @@ bool tavlar_application::start() {
     s.version_text = QString::fromStdString(make_version_text(TAVLAR_FILE_VERSION));
     s.program_folder =
         with_slash(options_.program_folder.isEmpty() ? QCoreApplication::applicationDirPath() : options_.program_folder);
-    s.archive_folder = s.program_folder + QStringLiteral("archives/");
+    s.archive_folder = default_archive_folder();
 
     const command_line_request request =
         parse_command_line(options_.arguments.isEmpty() ? std::string() : options_.arguments.first().toStdString());
@@ -203,10 +204,9 @@ bool tavlar_application::start() {
 // An auto-load run creates only the auto-load window: no single-instance check,
 // no other window, no setting but the language.
 bool tavlar_application::start_autoload() {
-    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(acquisition());
+    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(viewer_session());
     if (!autoload_target_)
         return false;
-    acquisition().autoload_mode = true;
     if (const auto s = read_viewer_settings(); s && s->langid)
         set_langid(*s->langid == 1 ? lang_english : lang_russian);
     shell().startup_in_progress = false;
@@ -220,7 +220,7 @@ bool tavlar_application::start_autoload() {
 // error (the job's log) and the run's exit status.
 bool tavlar_application::merge_autoload_into_history() {
     try {
-        history::import_saved_archive(acquisition().archive_slot, fastload_->file());
+        history::import_saved_archive(autoload_target_->saved_image(), fastload_->file());
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlar: the archive %s was saved but not merged into the history: %s\n",

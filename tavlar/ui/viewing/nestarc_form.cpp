@@ -95,7 +95,8 @@ Tnestarc_form::Tnestarc_form(archive_document& doc, QPrintDialog* print_dialog, 
     report_tab->installEventFilter(this);
 
     observer_ = doc_.add_observer([this](document_change change) {
-        if (change == document_change::views || change == document_change::ns_views)
+        if (change == document_change::views || change == document_change::ns_views ||
+            change == document_change::archive)
             show_report();
     });
 }
@@ -115,8 +116,13 @@ void Tnestarc_form::options_changed() {
 }
 
 void Tnestarc_form::show_report() {
-    if (!doc_.arc_present())
+    if (!doc_.arc_present()) {
+        // Nothing of an archive that is no longer held stays on view.
+        StringGrid1->clear();
+        StringGrid1->setRowCount(0);
+        RichEd->clear();
         return;
+    }
     fill_grid(StringGrid1, doc_.ns().table.grid); // at most 247 events: cheap
     RichEd->setPlainText(report_text(doc_.ns().lines));
 }

@@ -5,27 +5,16 @@
 // too few, the download ends with the bad frame's message.
 #include "acquire_support.h"
 #include "archive_gen.h"
-#include "downloads.h"
+#include "acquisition_session.h"
 #include "image_slot.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace tavlar::acquire;
 using namespace acquire_test;
 using tavlar::text_id;
 
 namespace {
-
-job_report run_to_end(job& j) {
-    job_report r = j.poll();
-    while (r.phase == job_phase::running) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        r = j.poll();
-    }
-    return r;
-}
 
 std::vector<uint8_t> meter_image(int memory_code) {
     s5sim::gen_options g;
@@ -50,23 +39,30 @@ TEST_P(FrameRetry, TheImageIsTheMetersOrTheDownloadFails) {
     std::vector<std::string> args{"--mode", "network", "--addresses", "7", "--memory-code", "2", "--service-area"};
     args.insert(args.end(), c.faults.begin(), c.faults.end());
     surel::test::meter_on_pty net(args);
-    acquisition_state state;
-    auto j = make_network_download(state, 7, c.retries);
-    ASSERT_TRUE(j->start());
-    const job_report r = run_to_end(*j);
+    // The retry count travels with the session's target, as the viewer and s5tool pass it.
+    acquisition_session session;
+    link_target t;
+    t.network = true;
+    t.net_address = 7;
+    t.retries = c.retries;
+    session.set_target(t);
+    ASSERT_TRUE(session.start_network_download());
+    const job_report r = session.wait(std::chrono::milliseconds(5));
     if (!c.whole) {
         EXPECT_EQ(r.phase, job_phase::failed);
         EXPECT_EQ(message_text(r), text(text_id::acq_checksum));
-        EXPECT_FALSE(state.archive_loaded);
+        EXPECT_FALSE(session.take_image());
         return;
     }
     ASSERT_EQ(r.phase, job_phase::succeeded) << message_text(r);
+    const auto slot = session.take_image();
+    ASSERT_TRUE(slot);
     const auto expected = meter_image(2);
-    auto got = surel::test::slot_bytes(state.archive_slot);
+    auto got = surel::test::slot_bytes(*slot);
+    s5_free_data(*slot);
     ASSERT_GE(got.size(), expected.size());
     got.resize(expected.size());
     EXPECT_EQ(got, expected);
-    release_archive(state);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,11 @@
-// The history's pure parts: instants and periods, gaps, image digests.
+// The history's pure parts: instants and periods, gaps, image digests, the
+// JSON of a reading.
 #include "date_time.h"
 #include "history_gaps.h"
 #include "history_time.h"
 #include "image_digest.h"
+#include "period_cells.h"
+#include "reading_json.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,53 @@ TEST(ImageDigest, ArchiveFileAndRawImageGiveTheSameBlocks) {
     EXPECT_FALSE(image_part(odd));
     file.resize(file.size() + 36);
     EXPECT_FALSE(image_part(file));
+}
+
+TEST(PeriodCells, ReadingsGroupIntoTheirPeriodsAndPackBothWays) {
+    // The readings of 10:59 and 11:00 close minutes of the hour from 10:00, that of 11:01 one from 11:00.
+    period_collector minutes(archive_kind::minute);
+    for (int m : {59, 60, 61}) minutes.add(at(2009, 3, 1, 10, 0) + m, arc_cell{m, 7, std::uint8_t(m == 61 ? 0x80 : 0), 1});
+    ASSERT_EQ(minutes.periods().size(), 2u);
+    EXPECT_EQ(minutes.periods()[0].start, at(2009, 3, 1, 10, 0));
+    EXPECT_EQ(minutes.periods()[0].cells[57].present, 0);
+    EXPECT_EQ(minutes.periods()[0].cells[58].counter, 59);
+    EXPECT_EQ(minutes.periods()[0].cells[59].counter, 60);
+    EXPECT_EQ(minutes.periods()[1].start, at(2009, 3, 1, 11, 0));
+    EXPECT_EQ(minutes.periods()[1].cells[0].flags, 0x80);
+    EXPECT_EQ(minutes.periods()[1].cells[1].present, 0);
+
+    period_collector days(archive_kind::day);
+    days.add(at(2009, 3, 31), arc_cell{-2, 0xFFFF, 0xFF, 1});
+    days.add(at(2009, 4, 1), arc_cell{3, 0, 0, 1});
+    ASSERT_EQ(days.periods().size(), 1u);
+    EXPECT_EQ(days.periods()[0].start, at(2009, 3, 1));
+    EXPECT_EQ(days.periods()[0].cells[30].counter, 3);
+
+    const std::span<const arc_cell> cells(days.periods()[0].cells.data(), 31);
+    const std::string packed = pack_cells(cells);
+    std::array<arc_cell, 31> back{};
+    ASSERT_TRUE(unpack_cells(packed, back));
+    for (std::size_t k = 0; k < back.size(); ++k) {
+        EXPECT_EQ(back[k].counter, cells[k].counter) << k;
+        EXPECT_EQ(back[k].value, cells[k].value) << k;
+        EXPECT_EQ(back[k].flags, cells[k].flags) << k;
+        EXPECT_EQ(back[k].present, cells[k].present) << k;
+    }
+    EXPECT_FALSE(unpack_cells(packed.substr(1), back));
+    EXPECT_FALSE(unpack_cells("g" + packed.substr(1), back));
+}
+
+TEST(ReadingJson, FieldsInTheirOrderWithTheValueToTheThousandth) {
+    struct {
+        stored_reading reading;
+        const char* json;
+    } cases[] = {
+        {{at(2008, 10, 2), 103040, 7, 0, 103.04000000000001, "m3", 3},
+         R"({"time":"2008-10-02T00:00","reading":103040,"flags":0,"value":103.04,"unit":"m3"})"},
+        {{at(2009, 3, 1, 23, 59), -5, 0, 0x81, 0.0004999, "t", 1},
+         R"({"time":"2009-03-01T23:59","reading":-5,"flags":129,"value":0.0,"unit":"t"})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reading_json(c.reading).dump(), c.json);
 }
 
 } // namespace

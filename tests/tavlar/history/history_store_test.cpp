@@ -1,10 +1,12 @@
 // The history store on both back ends: merge rules, gaps, the report of a
-// history merged from overlapping images, and an import killed midway. The
+// history merged from overlapping images, readers and writers, foreign files,
+// sites starting at once, and an import killed midway. The
 // PostgreSQL suite runs against a throwaway cluster started for this binary.
 #include "archive_gen.h"
 #include "date_time.h"
 #include "history_gaps.h"
 #include "history_model.h"
+#include "history_reads.h"
 #include "history_store.h"
 #include "history_time.h"
 #include "image_cuts.h"
@@ -15,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,6 +220,53 @@ TEST_P(HistoryStore, MergeRulesDuplicateOverlapConflict) {
     EXPECT_EQ(gaps[1].reason, gap_reason::no_data);
 }
 
+// Publishing passes on what a merge added: exactly the rows stored under its
+// download, none of the duplicates or conflicts, nothing for a repeated image.
+TEST_P(HistoryStore, ReportedAdditionsAreExactlyTheRowsStored) {
+    history_store store(new_location());
+    std::size_t events_reported = 0;
+    for (const auto& [a, digest] : {std::pair{archive_a(), "a"}, {archive_b(), "b"}, {archive_c(), "c"}, {archive_c(), "c"}}) {
+        import_source s;
+        s.archive = &a;
+        s.digest = digest;
+        s.origin = "collect";
+        s.report_added = true;
+        const import_result r = store.import_archive(s);
+        SCOPED_TRACE(digest);
+        ASSERT_EQ(std::int64_t(r.added_readings.size()), r.readings_new);
+        ASSERT_EQ(std::int64_t(r.added_events.size()), r.events_new);
+        events_reported += r.added_events.size();
+        if (std::string(digest) == "a") { // in the ring's order: the switch-off, then the two switch-ons
+            ASSERT_EQ(r.added_events.size(), 3u);
+            EXPECT_EQ(r.added_events[0].kind, ns_power_off);
+            EXPECT_EQ(r.added_events[2].kind, ns_power_on);
+        }
+        std::vector<stored_reading> mine;
+        for (const stored_reading& x : store.readings(serial, archive_kind::hour, 0, 1LL << 40))
+            if (x.download_id == r.download_id) mine.push_back(x);
+        ASSERT_EQ(mine.size(), r.added_readings.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const added_reading& got = r.added_readings[i];
+            EXPECT_EQ(got.kind, archive_kind::hour);
+            EXPECT_EQ(got.reading.at, mine[i].at);
+            EXPECT_EQ(got.reading.reading, mine[i].reading);
+            EXPECT_EQ(got.reading.flags, mine[i].flags);
+            EXPECT_DOUBLE_EQ(got.reading.value, mine[i].value);
+            EXPECT_EQ(got.reading.unit, mine[i].unit);
+        }
+    }
+    EXPECT_EQ(events_reported, store.events(serial, 1LL << 40).size());
+    import_source again;
+    const loaded_archive a = archive_a();
+    again.archive = &a;
+    again.digest = "a";
+    again.report_added = true;
+    const import_result r = store.import_archive(again);
+    EXPECT_TRUE(r.already_imported);
+    EXPECT_TRUE(r.added_readings.empty());
+    EXPECT_TRUE(r.added_events.empty());
+}
+
 TEST_P(HistoryStore, RefusesAnArchiveWithoutSerialAndReopensTheSchema) {
     const std::string location = new_location();
     {
@@ -229,7 +282,179 @@ TEST_P(HistoryStore, RefusesAnArchiveWithoutSerialAndReopensTheSchema) {
     EXPECT_TRUE(import(again, archive_a(), "a").already_imported);
 }
 
-// ---- a history merged from overlapping generated images ----
+// A report of a kind over [from, to] in English with the standard template.
+report_request english_request(archive_kind kind, double from, double to) {
+    static const builtin_texts en(language::english);
+    static const report_template tmpl;
+    report_request r;
+    r.kind = kind;
+    r.period = period_between(from, to);
+    r.tmpl = &tmpl;
+    r.texts = &en;
+    return r;
+}
+
+// The store's model of a meter over [from, to], every kind.
+loaded_archive history_model(history_store& store, std::int32_t meter, double from, double to) {
+    history_request h;
+    h.serial = meter;
+    h.from = from;
+    h.to = to;
+    return load_history(store, h);
+}
+
+// The hour report of the store's model of `serial`, December 2008.
+std::vector<std::string> hour_report_lines(history_store& store) {
+    return make_table_report(history_model(store, serial, when(1, 0), when(5, 0)),
+                             english_request(archive_kind::hour, when(1, 0), when(5, 0)))
+        .lines;
+}
+
+TEST_P(HistoryStore, AStoreOfBeforeThePackedPeriodsReadsTheSameAndIsBroughtUpToDate) {
+    const std::string location = new_location();
+    std::vector<std::string> expected;
+    {
+        history_store store(location);
+        import(store, archive_a(), "a");
+        import(store, archive_b(), "b");
+        import(store, archive_c(), "c");
+        expected = hour_report_lines(store);
+        ASSERT_GT(expected.size(), 90u);
+        // As the store was written before the packed periods and the mark.
+        store.db().exec_script("DROP TABLE periods; UPDATE history_schema SET version = 1");
+        if (GetParam() == "sqlite") store.db().exec_script("PRAGMA application_id = 0; PRAGMA user_version = 0");
+    }
+    {
+        history_store reader(location, db_access::read);
+        EXPECT_EQ(hour_report_lines(reader), expected);
+    }
+    history_store writer(location);
+    EXPECT_EQ(as_int(writer.db().query("SELECT version FROM history_schema").at(0).at(0)), 2);
+    EXPECT_EQ(writer.db().query("SELECT start FROM periods").size(), 4u);
+    history_store reader(location, db_access::read);
+    EXPECT_EQ(hour_report_lines(reader), expected);
+}
+
+// ---- who may open a store, and how ----
+
+TEST_P(HistoryStore, ReadersChangeNothingAndNeverWaitForAWriter) {
+    const std::string location = new_location();
+    {
+        history_store store(location);
+        import(store, archive_a(), "a");
+        if (GetParam() == "sqlite") {
+            EXPECT_EQ(as_int(store.db().query("PRAGMA application_id").at(0).at(0)), sqlite_application_id);
+            EXPECT_EQ(as_int(store.db().query("PRAGMA user_version").at(0).at(0)), 2);
+        }
+    }
+    history_store writer(location);
+    write_transaction busy(writer.db()); // an import in progress holds the write lock
+    writer.db().execute("UPDATE meters SET description = 'being written'");
+
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<known_meter> meters = list_known_meters(location);
+    history_view_request request;
+    request.serial = serial;
+    const history_view view = read_history_view(location, request);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    ASSERT_EQ(meters.size(), 1u);
+    EXPECT_EQ(meters[0].description, ""); // what was committed
+    EXPECT_EQ(view.archive.archive.days().size(), 2u);
+
+    history_store reader(location, db_access::read);
+    EXPECT_THROW(reader.set_description(serial, "x"), history_db_error);
+}
+
+TEST_P(HistoryStore, AReaderRefusesAStoreThatDoesNotExistAndCreatesNothing) {
+    const std::string location = new_location(); // an empty database on a server, no file here
+    EXPECT_THROW(list_known_meters(location), history_db_error);
+    if (GetParam() == "sqlite") {
+        EXPECT_FALSE(fs::exists(location));
+    } else {
+        history_store writer(location); // nothing was made: the writer makes the schema now
+        EXPECT_TRUE(writer.meters().empty());
+    }
+}
+
+std::string file_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files that are not ours are refused before anything in them changes.
+TEST(HistoryStoreFile, ForeignFilesAreRefusedUntouched) {
+    std::string pattern = (fs::temp_directory_path() / "surel-foreign-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const fs::path dir = pattern;
+    const fs::path other = dir / "other.sqlite", text = dir / "notes.txt", empty = dir / "empty.sqlite";
+    {
+        auto db = open_sqlite_db(other.string(), db_access::write); // an SQLite file, tables of its own
+        db->exec_script("PRAGMA journal_mode=DELETE; CREATE TABLE notes (line TEXT); INSERT INTO notes VALUES ('x')");
+    }
+    std::ofstream(text) << "not a database at all\n";
+    std::ofstream{empty};
+    const std::string other_before = file_bytes(other);
+    for (const fs::path& p : {other, text}) {
+        for (db_access access : {db_access::read, db_access::write}) {
+            try {
+                history_store store(p.string(), access);
+                ADD_FAILURE() << p << " was opened";
+            } catch (const history_db_error& e) {
+                EXPECT_NE(std::string(e.what()).find("not a history store"), std::string::npos) << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(file_bytes(other), other_before);
+    EXPECT_EQ(file_bytes(text), "not a database at all\n");
+    EXPECT_FALSE(fs::exists(other.string() + "-wal"));
+    EXPECT_THROW(history_store(empty.string(), db_access::read), history_db_error);
+    EXPECT_NO_THROW(history_store{empty.string()}); // an empty file becomes a new store
+    fs::remove_all(dir);
+}
+
+// Sites that start at once against one fresh server database: every first
+// import succeeds and the store holds each of them.
+TEST(HistoryStoreServer, ConcurrentFirstImportsIntoAFreshDatabase) {
+    if (!surel::test::pg_cluster::server_programs()) GTEST_SKIP() << "PostgreSQL tests skipped";
+    if (!g_cluster) g_cluster = std::make_unique<surel::test::pg_cluster>();
+    int round = 0;
+    for (int sites : {2, 4, 2, 4, 4}) {
+        const std::string location = g_cluster->new_database("sites" + std::to_string(::getpid()) + "_" +
+                                                             std::to_string(++round));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int site = 0; site < sites; ++site) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(go[1]);
+                char c;
+                if (::read(go[0], &c, 1) != 0) ::_exit(3); // all start when the parent closes the pipe
+                try {
+                    history_store store(location);
+                    loaded_archive a = site % 2 ? archive_b() : archive_a();
+                    a.serial = serial + site;
+                    import(store, a, "site" + std::to_string(site));
+                    ::_exit(0);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "site %d: %s\n", site, e.what());
+                    ::_exit(1);
+                }
+            }
+            children.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sites << " sites, round " << round;
+        }
+        history_store store(location, db_access::read);
+        EXPECT_EQ(store.meters().size(), static_cast<std::size_t>(sites));
+    }
+}
 
 struct decoded {
     loaded_archive archive;
@@ -269,25 +494,67 @@ TEST_P(HistoryStore, ReportOfMergedOverlappingImagesEqualsTheFullImage) {
     EXPECT_EQ(minute_of(merged_range->first), minute_of(range.first));
     EXPECT_EQ(minute_of(merged_range->last), minute_of(range.last));
 
-    const builtin_texts en(language::english);
-    const report_template tmpl;
-    history_request h;
-    h.serial = static_cast<std::int32_t>(full.device.serial);
-    h.from = range.first;
-    h.to = range.last;
-    const loaded_archive merged = load_history(store, h);
+    const loaded_archive merged =
+        history_model(store, static_cast<std::int32_t>(full.device.serial), range.first, range.last);
     for (archive_kind kind : {archive_kind::minute, archive_kind::hour, archive_kind::day}) {
-        report_request r;
-        r.kind = kind;
-        r.period = period_between(range.first, range.last);
-        r.tmpl = &tmpl;
-        r.texts = &en;
+        const report_request r = english_request(kind, range.first, range.last);
         const table_report expected = make_table_report(whole.archive, r);
         const table_report got = make_table_report(merged, r);
         ASSERT_GT(expected.table.rows.size(), 20u);
         EXPECT_EQ(got.lines, expected.lines) << kind_name(kind);
         if (kind == archive_kind::hour) {
             EXPECT_EQ(make_ns_report(merged, r, {}).lines, make_ns_report(whole.archive, r, {}).lines);
+        }
+    }
+}
+
+// A meter's month block may hold a reading in the cell after the month's last
+// day (left from an earlier round of the ring); the views answer the 2nd of
+// the next month from it. Every image's history gives that image's reports.
+TEST_P(HistoryStore, ReportsOfOneImageEqualTheFileForEveryKindAcrossShortMonths) {
+    struct {
+        s5sim::meter_time now;
+        std::uint16_t months;
+        std::uint32_t seed;
+    } cases[] = {
+        {{2008, 12, 15, 13, 27}, 12, 3}, // February (29), April, June, September, November 2008
+        {{2009, 3, 20, 8, 5}, 7, 8},     // November 2008, February 2009 (28)
+    };
+    for (const auto& c : cases) {
+        s5sim::gen_options o;
+        o.memory_code = 2;
+        o.months = c.months;
+        o.days = 40;
+        o.full = true;
+        o.now = c.now;
+        o.seed = c.seed;
+        s5sim::image_model model = s5sim::make_model(o);
+        const decoded plain = decode(model);
+        int short_months = 0;
+        for (auto& h : model.day.headers) {
+            if (!h) continue;
+            const int days = gregorian_days_in_month(h->start.year, h->start.month);
+            if (days == 31 || !h->records[std::size_t(days - 1)]) continue;
+            s5sim::interval_record stale = *h->records[std::size_t(days - 1)];
+            stale.counter += 60;
+            h->records[std::size_t(days)] = stale;
+            ++short_months;
+        }
+        ASSERT_GE(short_months, 2) << c.seed;
+        const decoded file = decode(model);
+
+        history_store store(new_location());
+        import(store, file.archive, file.digest);
+        const time_range range = file.archive.archive.archive_time_range(0);
+        const loaded_archive merged =
+            history_model(store, static_cast<std::int32_t>(model.device.serial), range.first, range.last);
+        for (archive_kind kind : {archive_kind::minute, archive_kind::hour, archive_kind::day}) {
+            const report_request r = english_request(kind, range.first, range.last);
+            const table_report expected = make_table_report(file.archive, r);
+            if (kind == archive_kind::day) { // the fixture reaches the cells in question
+                ASSERT_NE(expected.lines, make_table_report(plain.archive, r).lines) << c.seed;
+            }
+            EXPECT_EQ(make_table_report(merged, r).lines, expected.lines) << kind_name(kind) << " " << c.seed;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "sim_process.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -134,9 +135,15 @@ TEST_F(S5toolHistory, ImportsAFolderAndReportsAsTheWholeImage) {
     r = s5tool({"history", "export", "--db", db, "--serial", "10000", "--format", "json", "--from", "2008-12-14",
                 "--to", "2008-12-14"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"serial\": 10000, \"kind\": \"hour\", \"readings\": [\n", 0), 0u) << r.out;
-    EXPECT_EQ(count_of(r.out, "\"time\": \"2008-12-14T"), 24u) << r.out; // 00:00 .. 23:00
-    EXPECT_TRUE(contains(r.out, "\"unit\": \"m3\"")) << r.out;
+    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["serial"], 10000);
+    EXPECT_EQ(json["kind"], "hour");
+    ASSERT_EQ(json["readings"].size(), 24u) << r.out; // 00:00 .. 23:00
+    for (const auto& reading : json["readings"]) {
+        EXPECT_EQ(reading["time"].get<std::string>().rfind("2008-12-14T", 0), 0u) << reading;
+        EXPECT_EQ(reading["unit"], "m3");
+        for (const char* field : {"reading", "flags", "value", "download"}) EXPECT_TRUE(reading[field].is_number()) << reading;
+    }
 
     r = s5tool({"history", "meters", "--db", db, "--serial", "10000", "--description", "Boiler house 2"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -156,15 +163,42 @@ TEST_F(S5toolHistory, CommandLineMistakesAndUnusableStores) {
         {{"history", "export", "--db", db, "--serial", "1", "--format", "xml"}, 2, "--format takes csv or json"},
         {{"history", "report", "--db", db, "--serial", "5"}, 1, "no readings of meter 5"},
         {{"history", "meters", "--db", (dir / "no" / "such" / "folder.sqlite").string()}, 1, "cannot open the history"},
+        // A mistyped store for a read command: refused, nothing created (checked below).
+        {{"history", "meters", "--db", (dir / "typo.sqlite").string()}, 1, "no such file"},
+        {{"history", "gaps", "--db", (dir / "typo.sqlite").string(), "--serial", "5"}, 1, "no such file"},
+        {{"history", "gaps", "--db", db, "--serial", "5", "--from", "2008-12-14", "--to", "2008-12-13"}, 2,
+         "--from 2008-12-14 is later than --to 2008-12-13"},
+        {{"history", "export", "--db", db, "--serial", "5", "--format", "csv", "--from", "2008-12-14", "--to",
+          "2008-12-13"},
+         2, "is later than"},
+        {{"history", "gaps", "--db", db, "--serial", "5"}, 1, "no hour readings of meter 5"},
+        {{"history", "export", "--db", db, "--serial", "5", "--format", "json"}, 1, "no hour readings of meter 5"},
         {{"history", "import", "--db", db, (dir / "missing.ss5").string()}, 1, "not imported"},
         // No --db and no settings: say what to set.
         {{"history", "meters"}, 1, "give --db"},
     };
+    // A store with one meter (10000), so "meter 5" is unknown in it.
+    s5sim::gen_options o;
+    o.months = 2;
+    o.days = 3;
+    save(s5sim::make_model(o), dir / "one.ss5");
+    ASSERT_EQ(s5tool({"history", "import", "--db", db, (dir / "one.ss5").string()}).status, 0);
     for (const auto& c : cases) {
         const program_result r = s5tool(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
         EXPECT_TRUE(contains(r.out + r.err, c.message)) << c.message << ": " << r.out << r.err;
     }
+    EXPECT_FALSE(fs::exists(dir / "typo.sqlite"));
+
+    // The library's own messages in the language of the run.
+    std::ofstream(dir / "bad.ss5") << "not an archive";
+    for (const char* lang : {"en", "ru"}) {
+        const program_result r = s5tool({"history", "import", "--lang", lang, "--db", db, (dir / "bad.ss5").string()});
+        EXPECT_EQ(r.status, 1);
+        const bool cyrillic = contains(r.err, "\xD0");
+        EXPECT_EQ(cyrillic, std::string(lang) == "ru") << r.err;
+    }
+    EXPECT_TRUE(contains(s5tool({"history", "import", "--db", db, (dir / "bad.ss5").string()}).err, "Error of read"));
 }
 
 // The viewer's settings key in the settings folder, as the settings store writes it.

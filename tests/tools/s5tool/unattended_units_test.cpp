@@ -3,6 +3,7 @@
 // `systemd-analyze verify` against that layout: the build is installed into a
 // scratch root with the package's prefix, and the s5tool found there (which
 // must run with the library it was installed with) stands in for the path.
+// The examples the package installs are the documented ones.
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,9 @@ TEST(UnattendedUnits, DocumentedUnitsCallThePackagedS5toolAndPassSystemdVerify) 
         const std::string name = (*it)[1];
         std::string text = (*it)[3];
         const bool service = (*it)[2] == "service";
+        // The fleet pair is installed by the package as examples: the same text.
+        if (name.find("collect") != std::string::npos)
+            EXPECT_EQ(read_text(fs::path(SUREL_SOURCE_DIR) / "packaging" / "examples" / name), text) << name;
         EXPECT_EQ(text.find(std::string("ExecStart=") + kDocumentedS5tool + " ") != std::string::npos, service)
             << name;
         // verify wants the program at its path: the installed one, under the scratch root.
@@ -88,10 +92,11 @@ TEST(UnattendedUnits, DocumentedUnitsCallThePackagedS5toolAndPassSystemdVerify) 
         args.push_back((dir / name).string());
         (service ? services : timers) += 1;
     }
-    // A direct meter and a meter on the RS-485 network, each a service with its timer.
-    EXPECT_EQ(services, 2);
-    EXPECT_EQ(timers, 2);
+    // A direct meter, a meter on the RS-485 network and a whole line, each a service with its timer.
+    EXPECT_EQ(services, 3);
+    EXPECT_EQ(timers, 3);
     EXPECT_NE(doc.find("s5tool autoload \"2,9600,7,"), std::string::npos);
+    EXPECT_NE(doc.find("s5tool collect --port COM3 --speed 57600 --addresses 3,7,12"), std::string::npos);
 
     const auto result = surel::test::run_program(analyze.string(), args, dir);
     EXPECT_EQ(result.status, 0) << result.err;

@@ -139,9 +139,6 @@ class HistoryViewTest : public QObject {
         QVERIFY(script.seen().at(1).text.contains(QStringLiteral(".ss5")));
         QVERIFY(!QFileInfo::exists(copy));
         QVERIFY(s.doc().archive_saved());
-        // An Excel export marks a held image unsaved; a history has nothing to lose.
-        s.doc().mark_unsaved();
-        QVERIFY(s.doc().archive_saved());
 
         // An archive file opened afterwards is an archive file again.
         s.main->open_archive_file(files.first());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/settings_store.h"
+#include "ui/common/shell_state.h"
 #include "ui/shell/startup.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace test {
 
@@ -149,5 +151,21 @@ inline bool has_cyrillic(const QString& text) {
             return true;
     return false;
 }
+
+// The program started in a sandbox of its own, and its main window.
+struct program_window {
+    sandbox box;
+    std::unique_ptr<tavlar::tavlar_application> program;
+    tavlar::Tmainform* main = nullptr;
+
+    program_window() {
+        box.install();
+        program = std::make_unique<tavlar::tavlar_application>(box.options());
+        if (!program->start())
+            throw std::runtime_error("the program did not start");
+        main = tavlar::app_windows().mainform;
+    }
+    tavlar::archive_document& doc() { return program->document(); }
+};
 
 } // namespace test

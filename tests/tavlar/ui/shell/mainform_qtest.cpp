@@ -51,7 +51,7 @@ class MainformTest : public QObject {
             QCOMPARE(box.key()->read_string("comport"), "COM2");
             QCOMPARE(main->speed_combo->currentText(), QStringLiteral("9600"));
             QCOMPARE(main->port_combo->currentText(), QStringLiteral("COM1"));
-            QCOMPARE(acquisition().port_index, uint8_t(0));
+            QCOMPARE(viewer_session().target().port_index, uint8_t(0));
             QVERIFY(main->close());
         }
         // The port of port_index goes back at close, with the modem values unchanged.
@@ -75,9 +75,9 @@ class MainformTest : public QObject {
             tavlar_application program(box.options());
             QVERIFY(program.start());
             Tmainform* main = app_windows().mainform;
-            QCOMPARE(acquisition().speed_index, uint8_t(7));
-            QCOMPARE(speed_code(acquisition().speed_index), 2);
-            QCOMPARE(acquisition().port_index, uint8_t(3));
+            QCOMPARE(viewer_session().target().speed_index, uint8_t(7));
+            QCOMPARE(acquire::speed_key(viewer_session().target().speed_index), 2);
+            QCOMPARE(viewer_session().target().port_index, uint8_t(3));
             QCOMPARE(shell().archive_folder, box.home() + QStringLiteral("/arc/"));
             QCOMPARE(main->Openarc1_dlg->directory().absolutePath(), box.home() + QStringLiteral("/arc"));
             QCOMPARE(shell().save_file_type, 2);
@@ -140,9 +140,11 @@ class MainformTest : public QObject {
         const QString middle = main->caption_for(QStringLiteral("/home/user/archives/1234/05_03_08.ss5"), 700);
         QVERIFY2(middle.startsWith(base + QStringLiteral(":   ...")), qPrintable(middle));
         QVERIFY(middle.endsWith(QStringLiteral("05_03_08.ss5")));
-        shell().current_file_name = QStringLiteral("/arc/X.ss5");
-        main->update_caption();
-        QCOMPARE(main->windowTitle(), base + QStringLiteral(":   /arc/x.ss5"));
+        // The caption names the document's file.
+        const QString file = test::generated_archive(box.home() + QStringLiteral("/X.ss5"), 1);
+        main->open_archive_file(file);
+        QCOMPARE(main->windowTitle(), main->caption_for(file, main->width()));
+        QVERIFY(main->windowTitle().endsWith(QStringLiteral("/x.ss5")));
     }
 
     void closing_asks_until_saved_or_refused() {
@@ -151,8 +153,9 @@ class MainformTest : public QObject {
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
-        main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1));
-        program.document().mark_unsaved();
+        s5sim::gen_options o;
+        o.memory_code = 1;
+        main->take_downloaded_slot(surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1));
 
         test::modal_script cancel;
         cancel.press(QMessageBox::Cancel);
@@ -248,9 +251,12 @@ class MainformTest : public QObject {
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
-        QCOMPARE(main->device_folder_path(), box.program() + QStringLiteral("archives/unknown"));
+        // The default archive folder is the user's own, never in the program's folder.
+        QCOMPARE(main->device_folder_path(), box.documents() + QStringLiteral("Surel archives/unknown"));
+        QVERIFY(QFileInfo(box.documents() + QStringLiteral("Surel archives")).isDir());
+        QVERIFY(!QFileInfo::exists(box.program() + QStringLiteral("archives")));
         main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1, true, 1234));
-        const QString folder = box.program() + QStringLiteral("archives/1234");
+        const QString folder = box.documents() + QStringLiteral("Surel archives/1234");
         QCOMPARE(main->device_folder_path(), folder);
 
         test::modal_script script;
@@ -367,8 +373,8 @@ class MainformTest : public QObject {
             else
                 main->speed_comboChange();
             QCOMPARE(c.list->currentText(), QString::fromLatin1(c.shown));
-            QCOMPARE(acquisition().port_index, c.port);
-            QCOMPARE(acquisition().speed_index, c.speed);
+            QCOMPARE(viewer_session().target().port_index, c.port);
+            QCOMPARE(viewer_session().target().speed_index, c.speed);
         }
     }
 

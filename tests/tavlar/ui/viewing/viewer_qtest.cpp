@@ -140,25 +140,11 @@ class url_catcher : public QObject {
 class ViewerTest : public QObject {
     Q_OBJECT
   private:
-    struct session {
-        test::sandbox box;
-        std::unique_ptr<tavlar_application> program;
-        Tmainform* main = nullptr;
-        Tparam_form* params = nullptr;
-        Tnestarc_form* abnormal = nullptr;
-        QString file;
+    struct session : test::program_window {
+        Tparam_form* params = app_windows().param_form;
+        Tnestarc_form* abnormal = app_windows().nestarc_form;
+        QString file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
 
-        session() {
-            box.install();
-            program = std::make_unique<tavlar_application>(box.options());
-            if (!program->start())
-                throw std::runtime_error("the program did not start");
-            main = app_windows().mainform;
-            params = app_windows().param_form;
-            abnormal = app_windows().nestarc_form;
-            file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
-        }
-        archive_document& doc() { return program->document(); }
         // s5tool's report of the open file with the viewer's date format.
         QString tool(QStringList args) {
             args.prepend(file);
@@ -349,7 +335,8 @@ class ViewerTest : public QObject {
         s.main->speedsaveas->click();
         QVERIFY(script.done());
         QVERIFY(QFileInfo(copy).isFile());
-        QCOMPARE(shell().current_file_name, copy);
+        QCOMPARE(QString::fromStdString(s.doc().file_name()), copy);
+        QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("copy.ss5")));
         QVERIFY(s.doc().archive_saved());
 
         // Refusing to overwrite leaves the archive unsaved, so closing asks.
@@ -372,7 +359,8 @@ class ViewerTest : public QObject {
     // "Save as" with the Excel types: the file dialog, the selection window
     // (open while the window stays live), the export on its worker. The
     // workbooks read back in ssconvert; the last kind exported stays selected;
-    // a workbook is not the archive, so the archive counts as unsaved.
+    // a workbook is not the archive: the archive is still the file on disk,
+    // and closing has nothing to ask.
     void excel_save_as_writes_workbooks() {
         session s;
         s.main->open_archive_file(s.file);
@@ -426,8 +414,14 @@ class ViewerTest : public QObject {
             QVERIFY(sheets[3].trimmed().isEmpty());
             QCOMPARE(s.doc().kind(), archive_kind::day);
             QCOMPARE(s.main->arcsell_combo->currentIndex(), int(archive_kind::day));
-            QVERIFY(!s.doc().archive_saved());
+            QVERIFY(s.doc().archive_saved());
+            QVERIFY2(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из файла ") + s.file),
+                     qPrintable(s.main->statusBar()->currentMessage()));
         }
+        test::modal_script question;
+        question.press(QMessageBox::Cancel);
+        QVERIFY(s.main->close());
+        QVERIFY(question.seen().empty());
     }
 
     void failures_are_shown_in_boxes() {
@@ -463,18 +457,15 @@ class ViewerTest : public QObject {
         QVERIFY(s.doc().arc_present());
         QVERIFY(s.main->RichEd->toPlainText().startsWith(QStringLiteral("Часовой архив")));
 
-        // A text file named .ss5: the library's box; the held archive stays.
-        const QString text = s.box.home() + QStringLiteral("/text.ss5");
-        QFile f(text);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not an archive\n");
-        f.close();
-        const std::uint8_t held = s.doc().slot();
+        // A text file named .ss5: the library's box; the old archive is gone
+        // with it, so the Report page turns back.
+        const QString text = test::not_an_archive(s.box.home() + QStringLiteral("/text.ss5"));
         test::modal_script refused;
-        refused.press(QMessageBox::Ok);
+        refused.press(QMessageBox::Ok).press(QMessageBox::Ok);
         s.main->open_archive_file(text);
         QVERIFY(refused.done());
-        QCOMPARE(s.doc().slot(), held);
+        QCOMPARE(s.doc().slot(), no_slot);
+        QVERIFY(!s.doc().archive_loaded());
 
         // A recent file that is gone: the library's box, and it leaves the list.
         s.main->add_recent_file(s.box.home() + QStringLiteral("/gone.ss5"));
@@ -493,7 +484,7 @@ class ViewerTest : public QObject {
             tavlar_application program(box.options({QStringLiteral("/f:") + file}));
             QVERIFY(program.start());
             QVERIFY(program.document().arc_present());
-            QCOMPARE(shell().current_file_name, file);
+            QCOMPARE(QString::fromStdString(program.document().file_name()), file);
         }
         tavlar_application program(box.options());
         QVERIFY(program.start());
