@@ -174,6 +174,7 @@ class PagesTest : public QObject {
         }
 
         choose_network(main, 7, QStringLiteral("Котельная 7"));
+        shell().frame_retries = 2; // the environment window's setting travels with the download
         {
             test::modal_script script;
             script.press(QMessageBox::Yes);
@@ -192,6 +193,8 @@ class PagesTest : public QObject {
         }
         QVERIFY(program.document().archive_loaded());
         QCOMPARE(viewer_session().target().net_address, uint8_t(7));
+        QCOMPARE(viewer_session().target().retries, 2);
+        shell().frame_retries = 0;
         QCOMPARE(main->serial_edit->text(), QStringLiteral("10007"));
         QCOMPARE(main->recvprogrs->value(), 100);
 
