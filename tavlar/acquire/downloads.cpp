@@ -1,5 +1,6 @@
 #include "downloads.h"
 
+#include "frame_retry.h"
 #include "modbus_step.h"
 #include "speed_table.h"
 #include "surelcom.h"
@@ -7,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -67,7 +69,8 @@ std::unique_ptr<job> direct_job(const link_target& target, std::shared_ptr<std::
 class network_download {
 public:
     network_download(const link_target& target, std::shared_ptr<std::uint8_t> slot)
-        : target_(target), address_(target.net_address), image_slot_(std::move(slot)), buffer_(network_buffer_size) {
+        : target_(target), address_(target.net_address), image_slot_(std::move(slot)), buffer_(network_buffer_size),
+          retry_(target.retries) {
         *image_slot_ = no_archive_slot;
     }
 
@@ -96,6 +99,26 @@ private:
         return job_outcome::failure(*text, std::move(suffix));
     }
 
+    // A frame that was damaged, short, from another meter or missing. With
+    // retries the download goes on at the missing frame once the meter's frame
+    // address is proven, else from the meter's next first frame (frame_retry.h);
+    // without, or with the attempts used up, it ends with the text.
+    std::optional<job_outcome> bad_frame(text_id text) {
+        if (exchange_slot_ != no_archive_slot)
+            s5_free_data(exchange_slot_);
+        exchange_slot_ = no_archive_slot;
+        if (!retry_.attempt())
+            return abort(text);
+        if (received_ >= 36 && resume_at_next_frame(address_, std::span(buffer_.data(), received_))) {
+            retry_.count_resume();
+            return std::nullopt;
+        }
+        if (!retry_.restart())
+            return abort(text);
+        received_ = 0;
+        return std::nullopt;
+    }
+
     // One frame; the end of the download when this pass ends it.
     std::optional<job_outcome> pass(job_context& ctx) {
         std::array<std::uint8_t, 100> request{}, reply{};
@@ -106,20 +129,29 @@ private:
             return abort(text_id::acq_download_driver);
         }
         if (!s5_comwork_ok())
-            return abort(text_id::acq_no_communication);
+            return ctx.cancelled() ? abort(std::nullopt) : bad_frame(text_id::acq_no_communication);
         if (!s5_modbus_get_netotvet(exchange_slot_, reply.data(), 100, length))
             return abort(text_id::acq_exchange_error);
         std::uint8_t crc_ok = 0, exception = 0, code = 0;
         s5_modbus_otvetcheck(length, reply.data(), 100, &crc_ok, &exception, &code);
         if (!crc_ok)
-            return abort(text_id::acq_checksum);
+            return bad_frame(text_id::acq_checksum);
         if (exception)
             return abort(text_id::acq_modbus_error, std::to_string(code));
         if (address_ != 0 && reply[0] != address_)
-            return abort(text_id::acq_address_mismatch);
+            return bad_frame(text_id::acq_address_mismatch);
         if (length != reply_length)
-            return abort(text_id::acq_frame_size);
+            return bad_frame(text_id::acq_frame_size);
         const std::uint8_t flags = reply[3];
+        if (!retry_.keep(flags & frame_first)) {
+            // Waiting for the first frame after a retry; a meter that never
+            // shows it again ends the download.
+            s5_free_data(exchange_slot_);
+            exchange_slot_ = no_archive_slot;
+            if (retry_.gave_up(long(network_buffer_size / 36)))
+                return abort(text_id::acq_frame_size);
+            return ctx.cancelled() ? abort(std::nullopt) : std::optional<job_outcome>();
+        }
         if (flags & frame_flash_error)
             return abort(text_id::acq_flash_error);
         if (reply[4] != meter_type_code)
@@ -145,6 +177,7 @@ private:
             return abort(text_id::acq_frame_size);
         std::memcpy(buffer_.data() + received_, reply.data() + 4, 36);
         received_ += 36;
+        retry_.collected();
         ctx.percent = int(std::min(100L, std::lrint(double(received_) / double(expected_) * 100.0)));
         s5_free_data(exchange_slot_);
         exchange_slot_ = no_archive_slot;
@@ -170,6 +203,7 @@ private:
     std::size_t received_ = 0;
     std::uint8_t memory_code_ = 1;
     std::uint8_t service_area_ = 1;
+    frame_retry retry_;
 };
 
 } // namespace

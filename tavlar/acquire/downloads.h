@@ -33,7 +33,9 @@ std::unique_ptr<job> make_carrier_download(const link_target& target, std::optio
 
 // The network download of the meter at target.net_address (0..99; 0 = any):
 // frame by frame with Modbus requests on one open port, on the job's thread.
-// Cancel ends it silently after the frame in progress.
+// Cancel ends it silently after the frame in progress. With target.retries a
+// bad frame is tried again, at most that many times (frame_retry.h); 0 ends
+// it at the first bad frame.
 std::unique_ptr<job> make_network_download(const link_target& target, std::shared_ptr<std::uint8_t> slot);
 
 // The link status the library reports now, masked to its low 7 bits.

@@ -41,6 +41,8 @@ std::uint8_t parse_address(std::string_view text) { return std::uint8_t(whole(te
 
 std::uint8_t parse_carrier_entry(std::string_view text) { return std::uint8_t(whole(text, 0, 255)); }
 
+int parse_retries(std::string_view text) { return whole(text, 0, 99); }
+
 float parse_timeout(std::string_view text) {
     float seconds = 0;
     const char* end = text.data() + text.size();

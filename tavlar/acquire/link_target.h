@@ -22,6 +22,7 @@ struct link_target {
     std::uint8_t net_address = 0;           // 0..99; 0 = reply address not checked
     std::optional<std::uint8_t> carrier_entry; // the carrier's stored archive to serve first
     std::optional<float> timeout;           // time-out factor in seconds; none keeps the library's
+    int retries = 0;                        // RS-485: tries again after a bad frame (0..99; 0 = none)
 };
 
 // A text the parser refuses; what() says what is accepted, e.g.
@@ -42,6 +43,8 @@ std::uint8_t parse_address(std::string_view text);
 std::uint8_t parse_carrier_entry(std::string_view text);
 // Seconds: a finite decimal number above 0 and at most 600 ("2.0", "0.5").
 float parse_timeout(std::string_view text);
+// Retries of a bad frame on RS-485: 0..99.
+int parse_retries(std::string_view text);
 // A device path: not empty.
 std::string parse_device(std::string_view text);
 

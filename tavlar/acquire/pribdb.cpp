@@ -85,6 +85,12 @@ int32_t device_netnum_read(int32_t serial) {
     return key ? key->read_integer("netnum").value_or(no_netnum) : no_netnum;
 }
 
+int32_t device_port_read(int32_t serial) {
+    const auto key = device_key(serial);
+    const int32_t port = key ? key->read_integer("port").value_or(any_port) : any_port;
+    return port >= 0 && port <= 5 ? port : any_port;
+}
+
 bool device_descr_write(int32_t serial, std::string_view text) {
     auto key = device_key_for_writing(serial);
     if (key)
@@ -103,6 +109,13 @@ bool device_netnum_write(int32_t serial, int32_t netnum) {
     auto key = device_key_for_writing(serial);
     if (key)
         key->write_integer("netnum", netnum);
+    return key.has_value();
+}
+
+bool device_port_write(int32_t serial, int32_t port) {
+    auto key = device_key_for_writing(serial);
+    if (key)
+        key->write_integer("port", port >= 0 && port <= 5 ? port : any_port);
     return key.has_value();
 }
 
@@ -125,6 +138,7 @@ std::vector<device_row> list_devices(list_filter filter) {
         row.netnum = netnum >= 0 && netnum <= 99 ? netnum : no_netnum;
         row.phone = device_phone_read(row.serial);
         row.descr = device_descr_read(row.serial);
+        row.port = device_port_read(row.serial);
         if (filter == list_filter::network && row.netnum == no_netnum)
             continue;
         if (filter == list_filter::modem && row.phone == no_phone)
@@ -152,6 +166,8 @@ std::optional<int32_t> address_conflict(const device_record& record, const std::
     for (const device_row& other : devices) {
         if (other.netnum != record.netnum || other.serial == record.serial)
             continue;
+        if (record.port != any_port && other.port != any_port && record.port != other.port)
+            continue;
         const bool other_local = other.phone == no_phone;
         if ((!record.modem && other_local) || (record.modem && !other_local && other.phone == record.phone))
             return other.serial;
@@ -164,8 +180,10 @@ bool save_device(const device_record& record) {
         return false;
     if (record.network) {
         device_netnum_write(record.serial, record.netnum);
+        device_port_write(record.serial, record.port);
     } else {
         device_netnum_write(record.serial, no_netnum);
+        device_port_write(record.serial, any_port);
         device_phone_write(record.serial, no_phone);
     }
     device_phone_write(record.serial, record.modem ? std::string_view(record.phone) : no_phone);

@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 516> k_table{{
+constexpr std::array<text_entry, 528> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -620,6 +620,22 @@ constexpr std::array<text_entry, 516> k_table{{
     {1959, "Страница %1 из %2", "Page %1 of %2"},
     {1960, "Просмотр", "Preview"},
     {1961, "Предварительный просмотр печати", "Print preview"},
+
+    // Ports window.
+    {1900, "Порты", "Ports"},
+    {1901, "Устройство, которое открывает каждый порт (пусто: /dev/ttyS с номером порта минус 1)",
+     "The device each port opens (empty: /dev/ttyS numbered one below the port)"},
+    {1902, "Обновить список", "Refresh the list"},
+    {1903, "устройство порта не сохранено.", "the port's device was not stored."},
+    {1904, "Порты...", "Ports..."},
+    {1905, "Порт", "Port"},
+    {1906, "любой", "any"},
+    {1907, "Конфигурация не прочитана из прибора: показаны значения по умолчанию",
+     "The configuration was not read from a meter: defaults are shown"},
+    {1908, "Конфигурация прочитана %1 из прибора на %2", "Configuration read at %1 from the meter on %2"},
+    {1909, ", сетевой адрес %1", ", network address %1"},
+    {1910, "Конфигурация записана %1 в прибор на %2", "Configuration written at %1 to the meter on %2"},
+    {1911, "Повторов при ошибке кадра в сети RS-485 (0 - нет)", "Retries of a bad frame on RS-485 (0 = none)"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

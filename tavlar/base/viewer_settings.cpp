@@ -47,6 +47,7 @@ std::optional<viewer_settings> read_viewer_settings() {
     s.arcfile_default = read_choice(*key, "arcfile_default", 0, 1);
     s.xls_report_style = read_choice(*key, "xls_report_style", 0, 1);
     s.report_type_default = read_choice(*key, "report_type_default", 0, 2);
+    s.frame_retries = read_choice(*key, "frame_retries", 0, 99);
     s.speed = key->read_string("speed");
     s.comport = key->read_string("comport");
     s.dial_nabtype = read_byte_text(*key, "dial_nabtype");
@@ -77,6 +78,7 @@ bool write_viewer_settings(const viewer_settings& s) {
     number("arcfile_default", s.arcfile_default);
     number("xls_report_style", s.xls_report_style);
     number("report_type_default", s.report_type_default);
+    number("frame_retries", s.frame_retries);
     text("speed", s.speed);
     text("comport", s.comport);
     if (s.dial_nabtype)

@@ -19,6 +19,7 @@ struct viewer_settings {
     std::optional<int32_t> arcfile_default;     // 0 archive file, 1 Excel report
     std::optional<int32_t> xls_report_style;    // 0 standard, 1 Belarus
     std::optional<int32_t> report_type_default; // 0..2
+    std::optional<int32_t> frame_retries;       // 0..99 retries of a bad network frame, 0 none
     std::optional<std::string> speed;           // line speed as shown in the list
     std::optional<std::string> comport;         // port name as shown in the list
     std::optional<uint8_t> dial_nabtype;        // stored as a decimal text

@@ -12,6 +12,13 @@
 
 namespace surel::test {
 
+// The whole image a slot holds.
+inline std::vector<uint8_t> slot_bytes(uint8_t slot) {
+    std::vector<uint8_t> bytes(size_t(s5_image_bytes(slot, nullptr, 0, nullptr, nullptr, nullptr)));
+    s5_image_bytes(slot, bytes.data(), int32_t(bytes.size()), nullptr, nullptr, nullptr);
+    return bytes;
+}
+
 // A new slot holding the image (36-byte blocks); the caller releases it.
 inline uint8_t image_slot(const std::vector<uint8_t>& image, uint8_t memory_code, uint8_t service_area) {
     uint8_t slot = 200;

@@ -33,6 +33,9 @@ const option_registrar network_options({
     {"erase-stuck", "", "the erase never ends: every poll reports 13 % erased", ""},
     {"no-last-frame", "", "no archive frame carries the last-frame flag (the frames go round for ever)", ""},
     {"short-curvals", "", "current values without the serial number (22 bytes)", ""},
+    {"bad-frame-every", "N", "every Nth archive frame reply carries a damaged CRC (the meter still moves on)", ""},
+    {"bad-frame-count", "N", "at most N frames damaged by --bad-frame-every", ""},
+    {"ignore-frame-address", "", "a frame address write is confirmed but does not move the frame pointer", ""},
     {"trailing-noise", "N", "N bytes of line noise follow every Modbus reply", ""},
     {"line-speed", "BPS", "speed of the RS-485 line for --pace (bit/s)", "2400"},
 });
@@ -121,6 +124,9 @@ modbus_faults modbus_faults_from(const options& opts) {
     f.no_last_frame = opts.flag("no-last-frame");
     f.short_message = opts.flag("short-curvals");
     f.fail_downloads = opts.get_int("fail-downloads", 0);
+    f.bad_frame_every = opts.get_int("bad-frame-every", 0);
+    f.bad_frame_count = opts.get_int("bad-frame-count", -1);
+    f.ignore_frame_address = opts.flag("ignore-frame-address");
     return f;
 }
 

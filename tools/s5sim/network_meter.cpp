@@ -72,8 +72,9 @@ std::optional<byte_vector> modbus_meter::answer(std::span<const uint8_t> request
         reply = {static_cast<uint8_t>(function | mb::kExceptionBit), exception};
     reply.insert(reply.begin(), reply_address);
     append_crc(reply);
-    if (faults_.bad_crc)
+    if (faults_.bad_crc || damage_reply_)
         reply.back() ^= 0x5A;
+    damage_reply_ = false;
     return reply;
 }
 
@@ -136,6 +137,9 @@ byte_vector modbus_meter::read_reply(uint16_t reg, uint8_t& exception) {
         }
         const uint32_t blocks = static_cast<uint32_t>(image_.size() / kBlock);
         data = frame_reply(next_frame_);
+        // The meter moved on; only the line damaged the reply.
+        damage_reply_ = faults_.bad_frame_every > 0 && ++frames_served_ % faults_.bad_frame_every == 0 &&
+                        (faults_.bad_frame_count < 0 || frames_served_ / faults_.bad_frame_every <= faults_.bad_frame_count);
         next_frame_ = blocks == 0 ? 0 : (next_frame_ + 1) % blocks;
         break;
     }
@@ -190,7 +194,8 @@ byte_vector modbus_meter::write_reply(uint16_t reg, std::span<const uint8_t> dat
             exception = kIllegalValue;
             return {};
         }
-        next_frame_ = frame;
+        if (!faults_.ignore_frame_address)
+            next_frame_ = frame;
         break;
     }
     default: exception = kIllegalAddress; return {};

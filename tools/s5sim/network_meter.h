@@ -27,6 +27,9 @@ struct modbus_faults {
     bool no_last_frame = false;  // no archive frame carries the last-frame flag
     bool short_message = false;  // current values without the serial number (22 bytes)
     long fail_downloads = 0;     // the first N archive downloads fail on their first frame
+    long bad_frame_every = 0;    // non-zero: every Nth archive frame reply carries a damaged CRC
+    long bad_frame_count = -1;   // at most this many such replies (-1: no limit)
+    bool ignore_frame_address = false; // a frame address write is confirmed but moves nothing
 };
 
 // Exception codes the meter answers with.
@@ -74,6 +77,8 @@ private:
     modbus_faults faults_;
     long failed_downloads_ = 0;
     uint32_t next_frame_ = 0;
+    long frames_served_ = 0;
+    bool damage_reply_ = false;
     int erase_steps_ = 4;
     int erase_polls_ = -1; // -1: no erase running
     bool first_frame_sent_ = false;

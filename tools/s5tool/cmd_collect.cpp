@@ -40,7 +40,7 @@ std::unique_ptr<CLI::App> make_parser(collect_options& o) {
     auto app = std::make_unique<CLI::App>("", "s5tool collect");
     app->set_help_flag();
     app->option_defaults()->always_capture_default();
-    add_link_options(*app, o.link, "57600");
+    add_link_options(*app, o.link, "57600", with_retries);
     auto* addresses = app->add_option("--addresses", o.addresses, "network addresses 1..99, comma-separated");
     auto* directory = app->add_flag("--directory", o.directory,
                                     "the meters of the device directory that have an RS-485 address and no modem");

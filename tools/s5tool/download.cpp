@@ -98,7 +98,7 @@ struct download_args {
 };
 
 void define(CLI::App& app, download_args& a) {
-    add_link_options(app, a.link, "57600", with_address | with_carrier_entry | with_trace);
+    add_link_options(app, a.link, "57600", with_address | with_carrier_entry | with_retries | with_trace);
     app.add_option("--raw", a.raw, "write the image bytes as received to FILE");
     app.add_option("-o,--output", a.output,
                    "save the image as an archive file (\".ss5\" added when the name has no dot)");
@@ -115,6 +115,8 @@ int run_download(download_args& a) {
     const bool overwrite = a.overwrite, quiet = a.quiet;
     if (link.target.network && link.target.carrier_entry)
         throw usage_error("--address and --carrier-entry do not go together");
+    if (link.target.retries > 0 && !link.target.network)
+        throw usage_error("--retries applies to the network download (--address)");
     const int l = link.lang == "ru" ? 0 : 1;
 
     // Every output is checked before the download starts: a download of
@@ -210,8 +212,9 @@ int run_download(download_args& a) {
 const subcommand_registrar download_command(cli_subcommand<download_args>(
     "download", "download the archive of a meter on a serial port", define, run_download,
     "The speed is the link speed after the wake at 2400 bit/s. With --address the network\n"
-    "download runs over RS-485; with --carrier-entry the archive carrier serves its stored\n"
-    "archive first. The outputs are checked before the download starts; when one still\n"
+    "download runs over RS-485 (with --retries a bad frame is tried again); with\n"
+    "--carrier-entry the archive carrier serves its stored archive first. The outputs\n"
+    "are checked before the download starts; when one still\n"
     "fails at the end, the image is kept in a file of the settings folder and its path\n"
     "printed. Ctrl-C stops the download at its next step.\n"
     "Exit status 0 only when the whole image arrived (and was written)."));

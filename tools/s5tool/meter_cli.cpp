@@ -70,6 +70,11 @@ void add_link_options(CLI::App& app, link_cli& link, const std::string& default_
                },
                "the meter at network address N on RS-485 (0..99, 0 = any), raw Modbus")
             ->check(strict([](const std::string& v) { parse_address(v); }, "N"));
+    if (extras & with_retries)
+        app.add_option_function<std::string>(
+               "--retries", [&link](const std::string& v) { link.target.retries = parse_retries(v); },
+               "RS-485: try a bad frame again, at most R times in a row (0..99, default 0)")
+            ->check(strict([](const std::string& v) { parse_retries(v); }, "R"));
     if (extras & with_carrier_entry)
         app.add_option_function<std::string>(
                "--carrier-entry", [&link](const std::string& v) { link.target.carrier_entry = parse_carrier_entry(v); },

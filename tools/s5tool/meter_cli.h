@@ -24,6 +24,7 @@ enum link_extra : unsigned {
     without_timeout = 8,    // no --timeout (the command has its own)
     without_speed = 16,     // no --speed
     without_port = 32,      // no --port (the command's arguments name it)
+    with_retries = 64,      // --retries R (RS-485 bad frames)
 };
 
 struct link_cli {

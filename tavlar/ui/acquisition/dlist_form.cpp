@@ -16,7 +16,14 @@
 namespace tavlar {
 namespace {
 
-constexpr int k_column_widths[3] = {80, 80, 89};
+constexpr int k_column_widths[4] = {80, 80, 56, 89};
+constexpr int k_columns = 5; // serial, address, port, telephone, description
+
+QString port_cell(const directory::device_row& d) {
+    if (d.netnum == directory::no_netnum)
+        return QStringLiteral("-");
+    return d.port == directory::any_port ? qtext(1906) : QStringLiteral("COM%1").arg(d.port + 1);
+}
 
 QPushButton* button_in(QWidget* parent, const char* name, int x, int y, int w) {
     return place<QPushButton>(parent, name, x, y, w, 25);
@@ -32,7 +39,7 @@ Tdescrlist_form::Tdescrlist_form(Tprib_prop_form* properties, QWidget* parent)
     resize(535, 348);
 
     pribdb_grid = place<QTableWidget>(this, "pribdb_grid", 8, 8, 519, 225);
-    pribdb_grid->setColumnCount(4);
+    pribdb_grid->setColumnCount(k_columns);
     pribdb_grid->horizontalHeader()->setStretchLastSection(true);
     pribdb_grid->verticalHeader()->hide();
     pribdb_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -59,10 +66,10 @@ Tdescrlist_form::Tdescrlist_form(Tprib_prop_form* properties, QWidget* parent)
 
 void Tdescrlist_form::refresh_texts() {
     setWindowTitle(qtext(1004));
-    pribdb_grid->setHorizontalHeaderLabels({qtext(1000), qtext(1001), qtext(1002), qtext(1003)});
+    pribdb_grid->setHorizontalHeaderLabels({qtext(1000), qtext(1001), qtext(1905), qtext(1002), qtext(1003)});
     // The design widths, or wider where this font needs it for a header; the
     // description takes what is left of the grid.
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < k_columns - 1; ++c)
         pribdb_grid->setColumnWidth(c, qMax(k_column_widths[c], pribdb_grid->horizontalHeader()->sectionSizeHint(c)));
     show_prib_rad->setTitle(qtext(1008));
     const int index = show_prib_rad->item_index();
@@ -95,9 +102,9 @@ void Tdescrlist_form::refill() {
     pribdb_grid->setRowCount(qMax<int>(1, int(rows.size())));
     for (int r = 0; r < int(rows.size()); ++r) {
         const directory::device_row& d = rows[size_t(r)];
-        const QString cells[4] = {QString::number(d.serial), from_utf8(d.netnum_text()), from_utf8(d.phone),
-                                  from_utf8(d.descr)};
-        for (int c = 0; c < 4; ++c)
+        const QString cells[k_columns] = {QString::number(d.serial), from_utf8(d.netnum_text()), port_cell(d),
+                                          from_utf8(d.phone), from_utf8(d.descr)};
+        for (int c = 0; c < k_columns; ++c)
             pribdb_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     pribdb_grid->selectRow(qBound(0, kept, pribdb_grid->rowCount() - 1));
@@ -109,7 +116,7 @@ Tdescrlist_form::row_cells Tdescrlist_form::selected_row() const {
         const QTableWidgetItem* item = r >= 0 ? pribdb_grid->item(r, c) : nullptr;
         return item ? item->text() : QString();
     };
-    return {cell(0), cell(1), cell(2), cell(3)};
+    return {cell(0), cell(1), cell(3), cell(4)};
 }
 
 void Tdescrlist_form::add_buttonClick() {
@@ -149,6 +156,7 @@ void Tdescrlist_form::edit_buttonClick() {
     r.netnum = r.network ? row.netnum.toInt() : 0;
     r.modem = row.phone != QStringLiteral("-");
     r.phone = r.modem ? to_utf8(row.phone) : "0";
+    r.port = directory::device_port_read(r.serial);
     open_properties(r);
 }
 

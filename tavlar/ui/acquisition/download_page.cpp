@@ -4,9 +4,11 @@
 #include "ui/common/controls.h"
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
+#include "ui/common/shell_state.h"
 #include "downloads.h"
 #include "modbus_step.h"
 #include "job_messages.h"
+#include "port_captions.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,6 +39,7 @@ download_page::download_page(const load_page_controls& controls, QObject* parent
     poll_timer_->setObjectName(QStringLiteral("download_poll_timer"));
     poll_timer_->setInterval(poll_interval_ms);
     connect(poll_timer_, &QTimer::timeout, this, &download_page::poll_job);
+    show_port_devices(c_.port_combo);
     connect(c_.askbutton, &QPushButton::clicked, this, &download_page::askbuttonClick);
     connect(c_.break_button, &QPushButton::clicked, this, &download_page::break_buttonClick);
     refresh_texts();
@@ -102,6 +105,7 @@ void download_page::askbuttonClick() {
             return;
         t.network = true;
         t.net_address = *address;
+        t.retries = shell().frame_retries;
         session.set_target(t);
         emit download_started();
         started = session.start_network_download();

@@ -7,6 +7,7 @@
 #include "ui/common/qtext.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,7 +39,7 @@ Tprib_prop_form::Tprib_prop_form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("prib_prop_form"));
     setWindowTitle(QStringLiteral("Свойства прибора"));
     setModal(true);
-    resize(300, 256);
+    resize(300, 284);
     register_caption(this, 554);
 
     sernum_label = label_in(this, "sernum_label", 8, 12, 1000);
@@ -49,23 +50,29 @@ Tprib_prop_form::Tprib_prop_form(QWidget* parent) : QDialog(parent) {
     descr_edit = place<QLineEdit>(this, "descr_edit", 128, 36, 162, 21);
 
     net_check = captioned<QCheckBox>(this, "net_check", 8, 68, 282, 17, 555);
-    net_group = place<QGroupBox>(this, "net_group", 8, 88, 282, 45);
+    net_group = place<QGroupBox>(this, "net_group", 8, 88, 282, 73);
     netnum_label = label_in(net_group, "netnum_label", 8, 16, 1001);
     netnum_spin = place<QSpinBox>(net_group, "netnum_spin", 150, 12, 60, 21);
     netnum_spin->setRange(0, 99);
+    port_label = label_in(net_group, "port_label", 8, 44, 1905);
+    port_combo = place<QComboBox>(net_group, "port_combo", 150, 40, 124, 21);
+    port_combo->addItem(qtext(1906));
+    for (int port = 1; port <= 6; ++port)
+        port_combo->addItem(QStringLiteral("COM%1").arg(port));
+    register_window_refresh(this, [this] { port_combo->setItemText(0, qtext(1906)); });
 
     // Dialling out is not offered in this build: the box stays disabled.
-    modem_check = captioned<QCheckBox>(this, "modem_check", 8, 140, 282, 17, 556);
+    modem_check = captioned<QCheckBox>(this, "modem_check", 8, 168, 282, 17, 556);
     modem_check->setEnabled(false);
-    modem_group = place<QGroupBox>(this, "modem_group", 8, 160, 282, 45);
+    modem_group = place<QGroupBox>(this, "modem_group", 8, 188, 282, 45);
     phone_label = label_in(modem_group, "phone_label", 8, 16, 557);
     phone_edit = place<QLineEdit>(modem_group, "phone_edit", 150, 12, 124, 21);
     phone_edit->installEventFilter(this);
 
-    ok_button = place<QPushButton>(this, "ok_button", 56, 220, 89, 25);
+    ok_button = place<QPushButton>(this, "ok_button", 56, 248, 89, 25);
     ok_button->setText(QStringLiteral("OK"));
     ok_button->setDefault(true);
-    cancel_button = captioned<QPushButton>(this, "cancel_button", 156, 220, 89, 25, 1020);
+    cancel_button = captioned<QPushButton>(this, "cancel_button", 156, 248, 89, 25, 1020);
 
     connect(net_check, &QCheckBox::toggled, this, [this] { show_groups(); });
     connect(modem_check, &QCheckBox::toggled, this, [this] { show_groups(); });
@@ -79,6 +86,7 @@ void Tprib_prop_form::set_device(const directory::device_record& record) {
     descr_edit->setText(from_utf8(record.descr));
     net_check->setChecked(record.network);
     netnum_spin->setValue(record.netnum);
+    port_combo->setCurrentIndex(record.port >= 0 && record.port <= 5 ? record.port + 1 : 0);
     modem_check->setChecked(record.modem);
     phone_edit->setText(from_utf8(record.phone));
     show_groups();
@@ -90,6 +98,7 @@ directory::device_record Tprib_prop_form::device() const {
     r.descr = to_utf8(descr_edit->text());
     r.network = net_check->isChecked();
     r.netnum = netnum_spin->value();
+    r.port = port_combo->currentIndex() > 0 ? port_combo->currentIndex() - 1 : directory::any_port;
     r.modem = modem_check->isChecked();
     r.phone = to_utf8(phone_edit->text());
     return r;

@@ -1,5 +1,5 @@
 // Device properties window of the device directory: description, network
-// address and telephone of one device, written to the directory on "OK".
+// address with the port of its line, and telephone of one device, written to the directory on "OK".
 #pragma once
 
 #include "acquire/pribdb.h"
@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,8 @@ class Tprib_prop_form : public QDialog {
     QGroupBox* net_group;
     QLabel* netnum_label;
     QSpinBox* netnum_spin;
+    QLabel* port_label;
+    QComboBox* port_combo; // item 0 "any", then COM1..COM6
     QCheckBox* modem_check;
     QGroupBox* modem_group;
     QLabel* phone_label;

@@ -2,16 +2,18 @@
 
 #include "acq_state.h"
 #include "ui/common/controls.h"
+#include "ui/common/lang_updators.h"
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
 #include "download_page.h"
 #include "job_messages.h"
+#include "port_devices.h"
 #include "stirform.h"
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +23,7 @@ namespace tavlar {
 namespace {
 
 constexpr int poll_interval_ms = 50;
+constexpr int kSourceWidth = 585; // the page's width inside its margins
 constexpr int text_attention = 320, text_write_question = 321, text_erasing = 322, text_clock_question = 328;
 
 // The confirmation text with the line breaks the boxes use.
@@ -38,7 +41,8 @@ bool ask(int text, const QString& caption) {
 
 tuning_page::tuning_page(const tuning_page_controls& controls, download_page& link, Tstirform* erase_window,
                          QObject* parent)
-    : QObject(parent), c_(controls), link_(link), stir_(erase_window), poll_timer_(new QTimer(this)) {
+    : QObject(parent), c_(controls), link_(link), stir_(erase_window), poll_timer_(new QTimer(this)),
+      source_label_(place<QLabel>(c_.rdescrs_button->parentWidget(), "config_source_label", 8, 212)) {
     if (!stir_)
         stir_ = new Tstirform(c_.rdescrs_button->window());
     poll_timer_->setObjectName(QStringLiteral("tuning_poll_timer"));
@@ -56,6 +60,12 @@ tuning_page::tuning_page(const tuning_page_controls& controls, download_page& li
             viewer_session().cancel();
     });
     redisplay(editable_descriptors());
+    // The clock and the source line change language with the window, not at the next tick.
+    QPointer<tuning_page> self(this);
+    register_window_refresh(source_label_, [self] {
+        if (self)
+            self->timer_tick();
+    });
 }
 
 tuning_page::~tuning_page() {
@@ -116,8 +126,10 @@ bool tuning_page::set_target(const QString& action) {
 void tuning_page::rdescrs_buttonClick() {
     if (viewer_session().busy())
         return;
-    if (set_target(QString()))
+    if (set_target(QString())) {
+        op_target_ = viewer_session().target();
         run(operation::read, viewer_session().start_config_read(), c_.rdescrs_button);
+    }
 }
 
 void tuning_page::wdescrs_buttonClick() {
@@ -125,9 +137,11 @@ void tuning_page::wdescrs_buttonClick() {
         return;
     if (!ask(text_write_question, qtext(text_attention)))
         return;
-    if (set_target(qtext(text_erasing)))
+    if (set_target(qtext(text_erasing))) {
+        op_target_ = viewer_session().target();
         run(operation::write, viewer_session().start_config_write(editable_descriptors().write_block()),
             c_.wdescrs_button);
+    }
 }
 
 void tuning_page::sinhrotime_buttonClick() {
@@ -189,14 +203,22 @@ void tuning_page::finish(const acquire::job_report& r) {
         editable_descriptors() = viewer_session().config();
         redisplay(editable_descriptors());
     }
+    if ((op == operation::read || op == operation::write) && succeeded)
+        source_ = {op == operation::read ? config_source::kind::read : config_source::kind::written,
+                   QString::fromStdString(acquire::port_caption(op_target_.port_index)), op_target_.network,
+                   op_target_.net_address, QDateTime::currentDateTime()};
 }
 
 void tuning_page::timer_tick() {
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    c_.sihrotime_time_label->setText(locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" , ") +
-                                     locale.toString(now.time(), QLocale::LongFormat));
+    c_.sihrotime_time_label->setText(tuning_clock_text(QDateTime::currentDateTime(), langid()));
     c_.sihrotime_time_label->adjustSize();
+    // One line under the buttons: a long device name is cut in the middle,
+    // the whole text is in the tooltip.
+    if (const QString source = config_source_text(source_, langid()); source_label_->toolTip() != source) {
+        source_label_->setToolTip(source);
+        source_label_->setText(source_label_->fontMetrics().elidedText(source, Qt::ElideMiddle, kSourceWidth));
+        source_label_->adjustSize();
+    }
 }
 
 } // namespace tavlar

@@ -5,6 +5,7 @@
 
 #include "job.h"
 #include "modbus_step.h"
+#include "ui/acquisition/tuning_texts.h"
 
 #include <QObject>
 
@@ -59,8 +60,10 @@ class tuning_page : public QObject {
     void rdescrs_buttonClick();
     void wdescrs_buttonClick();
     void sinhrotime_buttonClick();
-    // The 100 ms refresh of the clock label.
+    // The 100 ms refresh of the clock label and the configuration's source.
     void timer_tick();
+    // The line under the buttons: where the page's configuration came from.
+    QLabel* source_label() const { return source_label_; }
 
     Tstirform* erase_window() const { return stir_; }
 
@@ -79,6 +82,9 @@ class tuning_page : public QObject {
     operation op_ = operation::none; // the operation this page started and polls
     QPushButton* op_button_ = nullptr;
     QTimer* poll_timer_;
+    QLabel* source_label_;
+    acquire::link_target op_target_{};
+    config_source source_;
 };
 
 } // namespace tavlar

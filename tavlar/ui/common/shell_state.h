@@ -18,6 +18,7 @@ struct shell_state {
     QString start_file_path;            // archive file named with "/f:"
     QString program_folder;             // folder of the program file; ends with "/"
     QString application_title;          // text 101, the program's title
+    int frame_retries = 0;              // retries of a bad frame in a network download (0: none)
     int save_file_type = 1;             // save dialog preselection: 1 archive file, 2 Excel report (3: xlsx)
     // Modem dialling settings: read at start-up and written back unchanged at close.
     uint8_t dial_nabtype = 0;

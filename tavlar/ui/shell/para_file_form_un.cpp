@@ -10,6 +10,7 @@
 #include "ui/viewing/viewing_windows.h"
 #include "base/viewer_settings.h"
 #include "ui/common/vistodta.h"
+#include "ui/acquisition/ports_form.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
 
@@ -39,10 +41,14 @@ Tpar_envir_form::Tpar_envir_form(QWidget* parent) : QDialog(parent) {
     arc_xls_report_style_combo = place<tenumcombo>(this, "arc_xls_report_style_combo", 328, 72, 345, 21);
     report_type_default_label = place<QLabel>(this, "report_type_default_label", 8, 104);
     report_type_default_combo = place<tenumcombo>(this, "report_type_default_combo", 8, 120, 289, 21);
+    frame_retries_label = place<QLabel>(this, "frame_retries_label", 328, 104);
+    frame_retries_spin = place<QSpinBox>(this, "frame_retries_spin", 328, 120, 65, 21);
+    frame_retries_spin->setRange(0, 99);
     Bevel1 = place<tbevel>(this, "Bevel1", 8, 144, 681, 2);
     ok_button = place<QPushButton>(this, "ok_button", 88, 160, 129, 25);
     ok_button->setText(QStringLiteral("OK"));
     ok_button->setDefault(true);
+    ports_button = place<QPushButton>(this, "ports_button", 280, 160, 129, 25);
     cancel_button = place<QPushButton>(this, "cancel_button", 472, 160, 129, 25);
 
     filetype_binding_ = bind_enum_list(arc_default_filetype_combo, {1407, 1408}, 0, ok_button);
@@ -54,6 +60,7 @@ Tpar_envir_form::Tpar_envir_form(QWidget* parent) : QDialog(parent) {
     connect(arc_folder_select_button, &QToolButton::clicked, this, &Tpar_envir_form::arc_folder_select_buttonClick);
     connect(explorer_button, &QPushButton::clicked, this, &Tpar_envir_form::explorer_buttonClick);
     connect(ok_button, &QPushButton::clicked, this, &Tpar_envir_form::ok_buttonClick);
+    connect(ports_button, &QPushButton::clicked, this, &Tpar_envir_form::ports_buttonClick);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -65,6 +72,8 @@ void Tpar_envir_form::refresh_texts() {
     set_caption(arc_xls_report_style_label, qtext(1410));
     set_caption(report_type_default_label, qtext(1416));
     set_caption(explorer_button, qtext(1409));
+    set_caption(ports_button, qtext(1904));
+    set_caption(frame_retries_label, qtext(1911));
 }
 
 int Tpar_envir_form::default_file_type() const { return filetype_binding_->get_value(); }
@@ -76,6 +85,10 @@ void Tpar_envir_form::apply_settings(const viewer_settings& s) {
         style_binding_->set_value(*s.xls_report_style);
     if (s.report_type_default)
         report_type_binding_->set_value(*s.report_type_default);
+    if (s.frame_retries) {
+        frame_retries_spin->setValue(*s.frame_retries);
+        shell().frame_retries = *s.frame_retries;
+    }
 }
 
 viewer_settings Tpar_envir_form::collect_settings() const {
@@ -83,6 +96,7 @@ viewer_settings Tpar_envir_form::collect_settings() const {
     s.arcfile_default = default_file_type();
     s.xls_report_style = xls_report_style();
     s.report_type_default = report_type_default();
+    s.frame_retries = frame_retries_spin->value();
     return s;
 }
 
@@ -91,6 +105,7 @@ void Tpar_envir_form::show_environment_window(uint8_t mode) {
     working_folder_ = shell().archive_folder;
     arc_folder_edit->setText(working_folder_);
     filetype_binding_->set_value(shell().save_file_type - 1);
+    frame_retries_spin->setValue(shell().frame_retries);
     if (Tparam_form* params = app_windows().param_form)
         report_type_binding_->set_value(params->report_type());
     exec();
@@ -119,6 +134,12 @@ void Tpar_envir_form::explorer_buttonClick() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(working_folder_));
 }
 
+void Tpar_envir_form::ports_buttonClick() {
+    // The ports are the library's settings, stored by their own window at once.
+    Tports_form ports(this);
+    ports.exec();
+}
+
 void Tpar_envir_form::ok_buttonClick() {
     if (mode_ == 0)
         show_box(qtext(1405), windowTitle(), box_kind::information); // a notice, nothing failed
@@ -128,6 +149,7 @@ void Tpar_envir_form::ok_buttonClick() {
 
 void Tpar_envir_form::done(int result) {
     if (mode_ == 1) {
+        shell().frame_retries = frame_retries_spin->value();
         if (Tmainform* main = app_windows().mainform)
             main->set_archive_folder(working_folder_);
         write_environment_settings();

@@ -1,5 +1,6 @@
 // Environment parameters: archive folder, default file type, Excel report
-// style and default reporting-period type.
+// style, default reporting-period type and retries of a bad network frame;
+// the ports window opens from here.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 namespace tavlar {
@@ -45,6 +47,8 @@ class Tpar_envir_form : public QDialog {
     void arc_folder_select_buttonClick();
     void explorer_buttonClick();
     void ok_buttonClick();
+    // Opens the ports window.
+    void ports_buttonClick();
 
     QLabel* arc_folder_label;
     QLineEdit* arc_folder_edit;
@@ -56,8 +60,11 @@ class Tpar_envir_form : public QDialog {
     tenumcombo* arc_xls_report_style_combo;
     QLabel* report_type_default_label;
     tenumcombo* report_type_default_combo;
+    QLabel* frame_retries_label;
+    QSpinBox* frame_retries_spin; // retries of a bad network frame, 0..99
     tbevel* Bevel1;
     QPushButton* ok_button;
+    QPushButton* ports_button;
     QPushButton* cancel_button;
 
   public slots:

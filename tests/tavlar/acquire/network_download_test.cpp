@@ -22,12 +22,6 @@ link_target network_target(uint8_t address) {
     return t;
 }
 
-std::vector<uint8_t> image_bytes(uint8_t slot) {
-    std::vector<uint8_t> bytes(size_t(s5_image_bytes(slot, nullptr, 0, nullptr, nullptr, nullptr)));
-    s5_image_bytes(slot, bytes.data(), int32_t(bytes.size()), nullptr, nullptr, nullptr);
-    return bytes;
-}
-
 } // namespace
 
 TEST(NetworkDownload, LargestImageArrivesWhole) {
@@ -65,7 +59,7 @@ TEST(NetworkDownload, LargestImageArrivesWhole) {
     g.seed = 7;
     g.serial = 10007;
     const auto expected = s5sim::render(s5sim::make_model(g));
-    auto got = image_bytes(*slot);
+    auto got = surel::test::slot_bytes(*slot);
     ASSERT_GE(got.size(), expected.size());
     got.resize(expected.size());
     EXPECT_EQ(got, expected) << "the image of the meter at address 7, frame for frame";

@@ -144,6 +144,43 @@ TEST(DirectoryInput, AddressConflicts) {
         EXPECT_EQ(address_conflict(r.record, devices), r.conflict) << r.what;
 }
 
+TEST(DirectoryInput, AddressConflictsArePerPort) {
+    const std::vector<device_row> devices = {
+        {10, 5, "-", "on COM2", 1},
+        {11, 7, "-", "stored before ports were known", any_port},
+    };
+    struct row {
+        const char* what;
+        device_record record;
+        std::optional<int32_t> conflict;
+    };
+    const row rows[] = {
+        {"same address, same port", {20, "", true, 5, false, "0", 1}, 10},
+        {"same address on another port", {20, "", true, 5, false, "0", 2}, std::nullopt},
+        {"a device on any port may share the line", {20, "", true, 5, false, "0", any_port}, 10},
+        {"beside a device of any port", {20, "", true, 7, false, "0", 4}, 11},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(address_conflict(r.record, devices), r.conflict) << r.what;
+}
+
+TEST_F(Directory, ThePortIsStoredBesideTheAddressAndOldEntriesReadAnyPort) {
+    install();
+    add(50, 3, "-"); // written before devices knew their port
+    ASSERT_TRUE(save_device({51, "pump", true, 3, false, "0", 2}));
+    auto key = reg_key::open(hive::local_machine, std::string(settings_key) + "\\sernum51");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->read_integer("port"), 2);
+    EXPECT_EQ(key->read_integer("netnum"), 3);
+    EXPECT_EQ(device_port_read(50), any_port);
+    EXPECT_EQ(list_devices()[1].port, 2);
+    ASSERT_TRUE(device_port_write(50, 9)); // out of range: any port
+    EXPECT_EQ(device_port_read(50), any_port);
+    // Off the network the port is forgotten with the address.
+    ASSERT_TRUE(save_device({51, "pump", false, 3, false, "0", 2}));
+    EXPECT_EQ(device_port_read(51), any_port);
+}
+
 TEST_F(Directory, SavingWritesAddressTelephoneAndDescription) {
     install();
     // Network off: netnum -1 and "-", whatever the modem box says; then the modem step writes again.

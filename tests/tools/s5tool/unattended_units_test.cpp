@@ -1,6 +1,9 @@
 // The systemd units of docs/unattended.md: every service and timer shown there
-// passes `systemd-analyze verify` (with the program path pointed at this build),
-// and the examples the package installs are the documented ones.
+// calls s5tool where the Debian package installs it, and passes
+// `systemd-analyze verify` against that layout: the build is installed into a
+// scratch root with the package's prefix, and the s5tool found there (which
+// must run with the library it was installed with) stands in for the path.
+// The examples the package installs are the documented ones.
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +38,40 @@ fs::path find_tool(const char* name) {
     return {};
 }
 
-TEST(UnattendedUnits, DocumentedUnitsPassSystemdVerify) {
+#ifdef SUREL_PACKAGED_S5TOOL
+constexpr const char* kDocumentedS5tool = SUREL_PACKAGED_S5TOOL;
+
+// Installs the build under root as the package lays it out; the installed s5tool.
+fs::path install_as_packaged(const fs::path& root, const fs::path& scratch) {
+    const auto installed = surel::test::run_program(
+        SUREL_CMAKE, {"--install", SUREL_BUILD_DIR, "--prefix", "/usr"}, scratch, [&] {
+            ::setenv("DESTDIR", root.c_str(), 1);
+        });
+    EXPECT_EQ(installed.status, 0) << installed.out << installed.err;
+    return root / fs::path(kDocumentedS5tool).relative_path();
+}
+#else
+constexpr const char* kDocumentedS5tool = "/usr/bin/s5tool";
+#endif
+
+TEST(UnattendedUnits, DocumentedUnitsCallThePackagedS5toolAndPassSystemdVerify) {
     const fs::path analyze = find_tool("systemd-analyze");
     if (analyze.empty())
         GTEST_SKIP() << "systemd-analyze is not installed (Debian package systemd); the units were not checked";
     char pattern[] = "/tmp/unattended_unitsXXXXXX";
     const fs::path dir = mkdtemp(pattern);
+
+#ifdef SUREL_PACKAGED_S5TOOL
+    const fs::path s5tool = install_as_packaged(dir / "root", dir);
+    ASSERT_TRUE(fs::is_regular_file(s5tool)) << s5tool;
+    // Installed, it still finds its library (the run path into the private folder).
+    const auto help = surel::test::run_program(s5tool.string(), {"help", "autoload"}, dir,
+                                               [] { ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); });
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("autoload"), std::string::npos);
+#else
+    const fs::path s5tool = S5TOOL_PATH;
+#endif
 
     const std::string doc = read_text(fs::path(SUREL_SOURCE_DIR) / "docs" / "unattended.md");
     const std::regex block(R"(`([\w.-]+\.(service|timer))`:\n\n```ini\n([^`]*)```)");
@@ -49,18 +80,17 @@ TEST(UnattendedUnits, DocumentedUnitsPassSystemdVerify) {
     for (auto it = std::sregex_iterator(doc.begin(), doc.end(), block); it != std::sregex_iterator(); ++it) {
         const std::string name = (*it)[1];
         std::string text = (*it)[3];
-        // The fleet pair is installed by the package as examples: the same text, the packaged program.
-        if (name.find("collect") != std::string::npos) {
-            EXPECT_EQ(read_text(fs::path(SUREL_SOURCE_DIR) / "packaging" / "examples" / name),
-                      replace_all(text, "/usr/local/bin/s5tool", "/usr/bin/s5tool"))
-                << name;
-        }
-        EXPECT_EQ(text.find("/usr/local/bin/s5tool") != std::string::npos, (*it)[2] == "service") << name;
-        // verify wants the program to exist: the one of this build stands in for the installed one.
-        text = replace_all(text, "/usr/local/bin/s5tool", S5TOOL_PATH);
+        const bool service = (*it)[2] == "service";
+        // The fleet pair is installed by the package as examples: the same text.
+        if (name.find("collect") != std::string::npos)
+            EXPECT_EQ(read_text(fs::path(SUREL_SOURCE_DIR) / "packaging" / "examples" / name), text) << name;
+        EXPECT_EQ(text.find(std::string("ExecStart=") + kDocumentedS5tool + " ") != std::string::npos, service)
+            << name;
+        // verify wants the program at its path: the installed one, under the scratch root.
+        text = replace_all(text, kDocumentedS5tool, s5tool.string());
         std::ofstream(dir / name) << text;
         args.push_back((dir / name).string());
-        ((*it)[2] == "service" ? services : timers) += 1;
+        (service ? services : timers) += 1;
     }
     // A direct meter, a meter on the RS-485 network and a whole line, each a service with its timer.
     EXPECT_EQ(services, 3);

@@ -75,12 +75,14 @@ class DirectoryTest : public QObject {
         test::modal_script script;
         script.then(test::when(&f.list, [&] {
             QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Серийный номер"));
-            QCOMPARE(grid->horizontalHeaderItem(3)->text(), QStringLiteral("Описание"));
+            QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Порт"));
+            QCOMPARE(grid->horizontalHeaderItem(4)->text(), QStringLiteral("Описание"));
             QVERIFY(grid->columnWidth(0) >= 80); // wider when the header needs it
-            QVERIFY(grid->columnWidth(2) >= 89);
+            QVERIFY(grid->columnWidth(3) >= 89);
             QCOMPARE(column(grid, 0), QStringList({"25", "100"}));
             QCOMPARE(column(grid, 1), QStringList({"-", "5"}));
-            QCOMPARE(column(grid, 2), QStringList({"12,W34", "-"}));
+            QCOMPARE(column(grid, 2), QStringList({"-", "любой"})); // stored before ports were known
+            QCOMPARE(column(grid, 3), QStringList({"12,W34", "-"}));
             QVERIFY(f.list.show_prib_rad->isEnabled());
             // Network devices only: 25 has an address out of range.
             f.list.show_prib_rad->set_item_index(1);
@@ -216,6 +218,45 @@ class DirectoryTest : public QObject {
         // Saving 25 with network access off writes -1; the modem step keeps its telephone.
         QCOMPARE(dir::device_netnum_read(25), -1);
         QCOMPARE(dir::device_phone_read(25), std::string("12,W34"));
+    }
+
+    void the_same_address_on_another_port_is_no_conflict() {
+        test::sandbox box;
+        box.install();
+        add_device(100, 5, "-", "Насосная");
+        QVERIFY(dir::device_port_write(100, 1));
+        list_fixture f;
+        test::modal_script script;
+        script.then(test::when(&f.list, [&] {
+                QCOMPARE(column(f.list.pribdb_grid, 2), QStringList({"COM2"}));
+                f.list.pribdb_grid->selectRow(0);
+                QTimer::singleShot(0, f.list.edit_button, &QPushButton::click);
+            }))
+            .then(test::on_properties([](Tprib_prop_form* p) {
+                QCOMPARE(p->port_combo->currentText(), QStringLiteral("COM2"));
+                p->cancel_button->click();
+            }))
+            .then(test::when(&f.list, [&] { f.list.reject(); }));
+        f.list.show_list(dir::list_filter::all, true);
+        QVERIFY(script.done());
+
+        Tprib_prop_form props;
+        props.set_device({200, "Котельная", true, 5, false, "0", 2});
+        props.ok_button->click(); // COM3: address 5 is free there
+        QCOMPARE(props.result(), int(QDialog::Accepted));
+        QCOMPARE(dir::device_port_read(200), 2);
+        QCOMPARE(dir::device_netnum_read(200), 5);
+
+        props.set_device({201, "Котельная 2", true, 5, false, "0", 1});
+        props.setResult(QDialog::Rejected);
+        test::modal_script refused;
+        refused.press(QMessageBox::Ok);
+        props.ok_button->click(); // COM2: address 5 is taken by 100
+        QVERIFY(refused.done());
+        QCOMPARE(refused.seen().at(0).text,
+                 QStringLiteral("Уже есть прибор с таким сетевым номером: серийный номер 100"));
+        QCOMPARE(props.result(), int(QDialog::Rejected));
+        QVERIFY(!dir::device_exists(201));
     }
 
     void deleting_asks_first() {

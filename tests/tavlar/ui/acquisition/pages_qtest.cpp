@@ -7,6 +7,7 @@
 #include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/download_page.h"
 #include "ui/acquisition/stirform.h"
+#include "ui/acquisition/tuning_texts.h"
 #include "ui/common/controls.h"
 #include "ui/common/shell_state.h"
 #include "ui/shell/mainun.h"
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace tavlar;
@@ -171,6 +174,7 @@ class PagesTest : public QObject {
         }
 
         choose_network(main, 7, QStringLiteral("Котельная 7"));
+        shell().frame_retries = 2; // the environment window's setting travels with the download
         {
             test::modal_script script;
             script.press(QMessageBox::Yes);
@@ -189,10 +193,16 @@ class PagesTest : public QObject {
         }
         QVERIFY(program.document().archive_loaded());
         QCOMPARE(viewer_session().target().net_address, uint8_t(7));
+        QCOMPARE(viewer_session().target().retries, 2);
+        shell().frame_retries = 0;
         QCOMPARE(main->serial_edit->text(), QStringLiteral("10007"));
         QCOMPARE(main->recvprogrs->value(), 100);
 
-        // Read configuration: the page shows what the meter holds.
+        // Read configuration: the page shows what the meter holds, and from where.
+        auto* source = main->findChild<QLabel*>(QStringLiteral("config_source_label"));
+        QVERIFY(source);
+        QTRY_COMPARE(source->toolTip(),
+                     QStringLiteral("Конфигурация не прочитана из прибора: показаны значения по умолчанию"));
         main->arc_sutmonth_edit->setValue(3);
         {
             test::modal_script script;
@@ -205,6 +215,11 @@ class PagesTest : public QObject {
         }
         QTRY_VERIFY(main->rdescrs_button->isEnabled());
         QCOMPARE(main->arc_sutmonth_edit->value(), 12);
+        QTRY_VERIFY(source->toolTip().startsWith(QStringLiteral("Конфигурация прочитана ")));
+        QVERIFY2(source->toolTip().endsWith(QStringLiteral(" из прибора на COM1 \u2014 ") +
+                                         QString::fromStdString(sim.pty_path()) +
+                                         QStringLiteral(", сетевой адрес 7")),
+                 qPrintable(source->toolTip()));
 
         // An edit that would overflow the memory is undone.
         main->arc_minhours_edit->setValue(9000);
@@ -274,8 +289,24 @@ class PagesTest : public QObject {
             QCOMPARE(script.seen()[1].text, QStringLiteral("Дата и время записаны успешно"));
         }
         QTRY_VERIFY(main->sinhrotime_button->isEnabled());
-        QVERIFY(main->sihrotime_time_label->text().contains(QStringLiteral(" , ")));
+        static const QRegularExpression russian_clock(
+            QStringLiteral("^\\d{1,2} (января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря) "
+                           "\\d{4}, \\d\\d:\\d\\d:\\d\\d"));
+        QVERIFY2(russian_clock.match(main->sihrotime_time_label->text()).hasMatch(),
+                 qPrintable(main->sihrotime_time_label->text()));
         QVERIFY(close_discarding(main));
+    }
+
+    void tuning_texts_follow_the_language() {
+        const QDateTime when(QDate(2026, 12, 16), QTime(20, 1, 14), QTimeZone::utc());
+        QCOMPARE(tuning_clock_text(when, 0), QStringLiteral("16 декабря 2026, 20:01:14 UTC"));
+        QCOMPARE(tuning_clock_text(when, 1), QStringLiteral("16 December 2026, 20:01:14 UTC"));
+        const config_source written{config_source::kind::written, QStringLiteral("COM2 \u2014 /dev/ttyUSB0"), false,
+                                    0, when};
+        QCOMPARE(config_source_text(written, 1),
+                 QStringLiteral("Configuration written at 16.12.2026 20:01:14 to the meter on COM2 \u2014 "
+                                "/dev/ttyUSB0"));
+        QCOMPARE(config_source_text({}, 1), QStringLiteral("The configuration was not read from a meter: defaults are shown"));
     }
 
     void failed_read_shows_its_error() {

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -60,10 +61,13 @@ class EnvirTest : public QObject {
         run_from_menu(cancel, [&](Tpar_envir_form* envir) {
             envir->choose_folder(folder);
             envir->arc_default_filetype_combo->set_value(1);
+            envir->frame_retries_spin->setValue(7);
         }, false);
         QVERIFY(cancel.done());
         QVERIFY(!box.key()->has_value("arcdir"));
         QVERIFY(!box.key()->has_value("arcfile_default"));
+        QVERIFY(!box.key()->has_value("frame_retries"));
+        QCOMPARE(shell().frame_retries, 0);
         QVERIFY(shell().archive_folder != folder);
         // The lists keep what was chosen in them.
         QCOMPARE(app_windows().par_envir_form->xls_report_style(), 0);
@@ -74,6 +78,8 @@ class EnvirTest : public QObject {
             envir->choose_folder(folder);
             envir->arc_xls_report_style_combo->set_value(1);
             envir->report_type_default_combo->set_value(2);
+            QCOMPARE(envir->frame_retries_spin->value(), 0); // the cancelled 7 is not shown again
+            envir->frame_retries_spin->setValue(4);
         }, true);
         QVERIFY(ok.done());
         QCOMPARE(ok.seen().at(1).text,
@@ -86,6 +92,9 @@ class EnvirTest : public QObject {
         QCOMPARE(box.key()->read_integer("xls_report_style"), 1);
         QCOMPARE(box.key()->read_integer("report_type_default"), 2);
         QCOMPARE(box.key()->read_integer("nastr_needed"), 0);
+        // Network downloads retry a bad frame from now on.
+        QCOMPARE(box.key()->read_integer("frame_retries"), 4);
+        QCOMPARE(shell().frame_retries, 4);
         // The folder takes effect at once, also for the dialogs.
         QCOMPARE(shell().archive_folder, folder);
         QCOMPARE(app_windows().mainform->Openarc1_dlg->directory().absolutePath() + QLatin1Char('/'), folder);
@@ -97,12 +106,14 @@ class EnvirTest : public QObject {
         key.write_integer("xls_report_style", 1);
         key.write_integer("report_type_default", 1);
         key.write_integer("arcfile_default", 1);
+        key.write_integer("frame_retries", 3);
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tpar_envir_form* envir = app_windows().par_envir_form;
         QCOMPARE(envir->xls_report_style(), 1);
         QCOMPARE(envir->report_type_default(), 1);
         QCOMPARE(app_windows().param_form->report_type(), 1);
+        QCOMPARE(shell().frame_retries, 3);
         int shown_type = -1;
         test::modal_script script;
         run_from_menu(script, [&](Tpar_envir_form* e) { shown_type = e->default_file_type(); }, false);

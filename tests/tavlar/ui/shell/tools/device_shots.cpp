@@ -1,12 +1,16 @@
-// Pictures of the acquisition windows in both languages: the device list, the
-// carrier panel with a list read from the simulated carrier, and the auto-load
-// window in the middle of a download.
+// Pictures of the acquisition windows in both languages: the device list, a
+// device's properties, the environment and ports windows with the port list of
+// the load page, the carrier panel with a list read from the simulated
+// carrier, and the auto-load window in the middle of a download.
 #include "device_shots.h"
 #include "picture_file.h"
 
 #include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/dlist_form.h"
 #include "ui/acquisition/fastload_f.h"
+#include "ui/acquisition/ports_form.h"
+#include "ui/acquisition/prib_prop_form.h"
+#include "ui/shell/para_file_form_un.h"
 #include "acquire/pribdb.h"
 #include "ui/acquisition/syom_read.h"
 #include "ui/common/controls.h"
@@ -16,7 +20,9 @@
 #include "ui/shell/startup.h"
 #include "sim_process.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPainter>
@@ -26,6 +32,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -57,7 +64,21 @@ void add_devices(int language) {
         directory::device_phone_write(d.serial, d.phone);
         directory::device_descr_write(d.serial, d.descr[language]);
     }
+    directory::device_port_write(10482, 1);
+    directory::device_port_write(10483, 1);
 }
+
+// A /dev with a stable name for the simulated line and one kernel name.
+QString devices_root(const QString& sandbox, const std::string& pty) {
+    const std::filesystem::path root = (sandbox + QStringLiteral("/devroot")).toStdString();
+    std::filesystem::create_directories(root / "dev/serial/by-id");
+    std::error_code ec;
+    std::filesystem::create_symlink(pty, root / "dev/serial/by-id/usb-Surel_RS485_Adapter_A5X1-if00-port0", ec);
+    std::filesystem::create_symlink(pty, root / "dev/ttyUSB0", ec);
+    return QString::fromStdString(root.string());
+}
+
+
 
 // A window with its caption drawn above it (a grab holds the client area only).
 QImage with_caption(QWidget* w) {
@@ -73,6 +94,16 @@ QImage with_caption(QWidget* w) {
     p.drawText(QRect(8, 0, body.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
     p.drawPixmap(0, bar, body);
     return image;
+}
+
+bool save_with_caption(QWidget* w, const QString& out, const char* name, const char* suffix) {
+    settle();
+    const QString file = QDir(out).filePath(QStringLiteral("tavlar-%1-%2.png").arg(QString::fromLatin1(name),
+                                                                                 QString::fromLatin1(suffix)));
+    if (!with_caption(w).save(file))
+        return false;
+    std::printf("%s\n", qPrintable(file));
+    return true;
 }
 
 // A download that stays at 40 % so the window can be pictured mid-run.
@@ -112,6 +143,37 @@ int take_device_shots(const QString& out, const QString& sandbox) {
         });
         list->show_list(directory::list_filter::all, true);
         if (!listed)
+            return 1;
+
+        // A device's properties with its address and port.
+        Tprib_prop_form* props = app_windows().prib_prop_form;
+        props->set_device({10482, directory::device_descr_read(10482), true, 1, false, "0", 1});
+        props->show();
+        if (!save_with_caption(props, out, "device-properties", suffix))
+            return 1;
+        props->hide();
+
+        // The environment window, and the ports window it opens.
+        Tpar_envir_form* envir = app_windows().par_envir_form;
+        envir->show();
+        if (!save_with_caption(envir, out, "environment", suffix))
+            return 1;
+        envir->hide();
+        Tports_form ports(main, devices_root(sandbox, carrier.pty_path()).toStdString());
+        ports.show();
+        if (!save_with_caption(&ports, out, "ports", suffix))
+            return 1;
+        ports.hide();
+
+        // The port list of the load page, dropped down.
+        main->pagecontrol1->setCurrentWidget(main->load_page);
+        main->port_combo->showPopup();
+        settle();
+        QThread::msleep(200);
+        settle();
+        const bool dropped = save(main->port_combo->view()->window(), out, "port-list", suffix);
+        main->port_combo->hidePopup();
+        if (!dropped)
             return 1;
 
         // The carrier panel with the list read from the carrier.
