@@ -6,7 +6,7 @@
 // and two frame reads).
 #include "archive_gen.h"
 #include "download_runs.h"
-#include "downloads.h"
+#include "acquisition_session.h"
 
 #include <chrono>
 #include <vector>
@@ -28,21 +28,27 @@ const std::vector<uint8_t>& meter_image() {
 // Seconds one complete download takes; negative when it failed or the image
 // is not the meter's.
 double timed_download() {
-    tavlar::acquire::acquisition_state state;
-    state.speed_index = 7;
-    auto job = tavlar::acquire::make_network_download(state, 1, 3);
+    tavlar::acquire::acquisition_session session;
+    tavlar::acquire::link_target target;
+    target.speed_index = 7;
+    target.net_address = 1;
+    target.retries = 3;
+    session.set_target(target);
     const auto start = std::chrono::steady_clock::now();
-    if (!job->start())
+    if (!session.start_network_download())
         return -1;
-    const auto r = job->wait(std::chrono::milliseconds(5));
+    const auto r = session.wait(std::chrono::milliseconds(5));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     bool same = false;
     if (r.phase == tavlar::acquire::job_phase::succeeded) {
-        std::vector<uint8_t> got(size_t(s5_image_bytes(state.archive_slot, nullptr, 0, nullptr, nullptr, nullptr)));
-        s5_image_bytes(state.archive_slot, got.data(), int32_t(got.size()), nullptr, nullptr, nullptr);
-        same = got.size() >= meter_image().size() && std::equal(meter_image().begin(), meter_image().end(), got.begin());
+        if (const auto slot = session.take_image()) {
+            std::vector<uint8_t> got(size_t(s5_image_bytes(*slot, nullptr, 0, nullptr, nullptr, nullptr)));
+            s5_image_bytes(*slot, got.data(), int32_t(got.size()), nullptr, nullptr, nullptr);
+            same = got.size() >= meter_image().size() &&
+                   std::equal(meter_image().begin(), meter_image().end(), got.begin());
+            s5_free_data(*slot);
+        }
     }
-    tavlar::acquire::release_archive(state);
     return same ? seconds : -1;
 }
 
