@@ -29,6 +29,22 @@ void check_distinct_outputs(const std::vector<std::string>& paths) {
     }
 }
 
+void check_not_an_input(const std::string& output, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(output, input, ec) && !ec)
+            throw std::runtime_error(output + " is the input " + input + " of this run: nothing written");
+    }
+}
+
+bool names_a_folder(const std::string& path) {
+    if (path.empty() || path.back() == '/')
+        return true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::error_code ec;
+    return name == "." || name == ".." || std::filesystem::is_directory(path, ec);
+}
+
 void write_output(const std::string& path, std::span<const uint8_t> bytes, bool overwrite) {
     check_output(path, overwrite);
     try {

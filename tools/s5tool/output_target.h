@@ -22,6 +22,14 @@ void check_output(const std::string& path, bool overwrite);
 // Throws std::runtime_error when two outputs name the same file.
 void check_distinct_outputs(const std::vector<std::string>& paths);
 
+// Throws std::runtime_error when `output` is one of the run's input files
+// (through a symbolic or hard link too): a run never replaces what it reads.
+void check_not_an_input(const std::string& output, const std::vector<std::string>& inputs);
+
+// True when `path` names a folder rather than a file: it ends in "/", is "."
+// or "..", or an existing folder is there.
+bool names_a_folder(const std::string& path);
+
 // check_output, then writes bytes (or lines, each ended by "\n").
 void write_output(const std::string& path, std::span<const uint8_t> bytes, bool overwrite);
 void write_output_lines(const std::string& path, const std::vector<std::string>& lines, bool overwrite);
