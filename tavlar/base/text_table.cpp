@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 502> k_table{{
+constexpr std::array<text_entry, 504> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -606,6 +606,15 @@ constexpr std::array<text_entry, 502> k_table{{
     {1833, "Приборов в истории: %1", "Meters in the history: %1"},
     {1834, "База истории не задана в настройках: введите путь к файлу базы истории.",
      "The settings name no history store: type the path of the history store file."},
+    // Meter writes refused or stopped.
+    {2300, "Часы прибора хранят годы 1972-2227, а год на часах компьютера другой: исправьте часы компьютера. "
+           "В прибор ничего не записано. Год компьютера: ",
+     "The meter's clock holds the years 1972-2227 and the computer's clock shows another year: correct the "
+     "computer's clock. Nothing was written to the meter. The computer's year: "},
+    {2301, "Стирание прервано: архивы прибора стерты или стерты частично, новая конфигурация не записана. "
+           "Запишите конфигурацию снова, прежде чем прибор продолжит работу.",
+     "The erase was stopped: the meter's archives are erased or partly erased and the new configuration was not "
+     "written. Write the configuration again before the meter goes on recording."},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -1,7 +1,9 @@
 // s5tool config: the archive configuration of a meter, read or written
 // (a write erases every archive in the meter first).
 #include "arc_config.h"
+#include "config_fit.h"
 #include "config_jobs.h"
+#include "interrupt.h"
 #include "meter_commands.h"
 #include "subcommand.h"
 #include "surelcom.h"
@@ -98,28 +100,30 @@ int run_write(std::vector<std::string>& args) {
     if (!yes)
         throw usage_error("a configuration write erases every archive in the meter; add --yes to go ahead");
 
+    if (memory_given && memory_kb != "32" && memory_kb != "64" && memory_kb != "96" && memory_kb != "128")
+        throw usage_error("--memory-kb takes 32, 64, 96 or 128");
+    // The new configuration is built on the meter's own: its memory size is never taken on trust.
     tarcdescr_i d;
-    if (memory_given) {
-        if (memory_kb != "32" && memory_kb != "64" && memory_kb != "96" && memory_kb != "128")
-            throw usage_error("--memory-kb takes 32, 64, 96 or 128");
-        d.mem_size = std::stoi(memory_kb) * 1024;
-    } else if (const int status = read_config(target, link, d, false); status != 0) {
+    if (const int status = read_config(target, link, d, false); status != 0)
         return status;
-    }
+    const std::int32_t meter_memory = d.mem_size;
     d.day_depth = uint16_t(day);
     d.hour_depth = uint16_t(hour);
     d.min_depth = uint16_t(minute);
     d.apply_address_rule();
     d.set_units(tons[0], tons[1], tons[2]);
-    if (!d.fits()) {
-        std::fprintf(stderr, "s5tool config write: the archives need %d bytes, the memory has %d: nothing written\n",
-                     d.arc_end, d.mem_size);
+    const std::optional<int> stated_kb = memory_given ? std::optional<int>(std::stoi(memory_kb)) : std::nullopt;
+    if (const std::string problem = tavlar::acquire::config_write_problem(meter_memory, stated_kb, d); !problem.empty()) {
+        std::fprintf(stderr, "s5tool config write: %s\n", problem.c_str());
         return 1;
     }
     auto job = tavlar::acquire::make_config_write(target, d.write_block());
     const bool tty = isatty(STDERR_FILENO);
     int shown = -1;
+    watch_interrupts();
     const int status = drive(*job, link, [&](const tavlar::acquire::job_report& r) {
+        if (interrupt_requested())
+            job->cancel();
         if (quiet || r.stage != int(tavlar::acquire::config_write_stage::erasing) || r.percent == shown)
             return;
         std::fprintf(stderr, tty ? "\rerasing: %3d%%" : "erasing: %d%%\n", r.percent);
@@ -154,8 +158,11 @@ const subcommand_registrar config_command({
         kLinkOptionsUsage + kAddressUsage +
         "  A write erases every archive in the meter, then stores the new depths (day\n"
         "  archive in months, hour archive in days, minute archive in hours) and units.\n"
-        "  The meter's memory size is read from it first unless --memory-kb gives it; a\n"
-        "  configuration that does not fit is refused before the erase.\n"
+        "  The meter's configuration is read first: --memory-kb may only confirm its\n"
+        "  memory size; a configuration that does not fit, or a size that disagrees,\n"
+        "  is refused before the erase. Ctrl-C during the erase stops it and says what\n"
+        "  to do: the archives are then (partly) erased and the configuration must be\n"
+        "  written again.\n"
         "Exit status 0 when the meter accepted the command.",
     run_config,
 });

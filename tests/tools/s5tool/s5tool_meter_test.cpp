@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 using surel::test::run_program;
@@ -55,6 +56,68 @@ TEST(S5toolMeter, ConfigWriteThenReadOverTheNetwork) {
                      "hour archive: 40 days from address 5376, t\n"
                      "minute archive: 10 hours from address 13376, m3\n"
                      "memory taken: 55 % (fits)\n");
+}
+
+// The memory size is the meter's: --memory-kb may only confirm it, and a
+// refusal comes before the erase (the meter's configuration stays).
+TEST(S5toolMeter, ConfigWriteChecksTheMeterFirst) {
+    tool_on_sim t(network);
+    const std::vector<std::string> depths{"config", "write", "--address", "12", "--day-months", "20",
+                                          "--hour-days", "40", "--minute-hours", "10", "--yes"};
+    const struct {
+        const char* memory_kb;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"128", 1, "the meter reports 32 KB of memory, not the 128 KB given: nothing written"},
+        {"64", 1, "the meter reports 32 KB of memory, not the 64 KB given: nothing written"},
+        {"48", 2, "--memory-kb takes 32, 64, 96 or 128"},
+    };
+    for (const auto& c : cases) {
+        auto args = depths;
+        args.insert(args.end(), {"--memory-kb", c.memory_kb});
+        const auto r = t.run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    auto r = t.run({"config", "read", "--address", "12"});
+    EXPECT_NE(r.out.find("day archive: 12 months from address 256, m3\n"), std::string::npos) << r.out;
+    auto args = depths;
+    args.insert(args.end(), {"--memory-kb", "32"});
+    r = t.run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = t.run({"config", "read", "--address", "12"});
+    EXPECT_NE(r.out.find("day archive: 20 months"), std::string::npos) << r.out;
+}
+
+// Ctrl-C while the meter erases: the program says what is left and what to
+// do; a meter that reports an erase error says so.
+TEST(S5toolMeter, ConfigWriteStoppedOrFailedDuringTheErase) {
+    const std::vector<std::string> write{"config", "write", "--address", "12", "--day-months", "20",
+                                         "--hour-days", "40", "--minute-hours", "10", "--yes", "--quiet"};
+    {
+        tool_on_sim t({"--mode", "network", "--addresses", "12", "--erase-stuck"});
+        auto args = write;
+        args.insert(args.end(), {"--device", t.sim.pty_path()});
+        // A helper process sends Ctrl-C to the program once it polls the erase.
+        const auto r = run_program(S5TOOL_PATH, args, t.config.path(), [] {
+            const pid_t program = ::getpid();
+            if (::fork() == 0) {
+                ::usleep(2500 * 1000);
+                ::kill(program, SIGINT);
+                ::_exit(0);
+            }
+        });
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("erased or partly erased"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Write the configuration again"), std::string::npos) << r.err;
+    }
+    {
+        tool_on_sim t({"--mode", "network", "--addresses", "12", "--erase-fails"});
+        const auto r = t.run(write);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error erasing the archive\nUnable to write configuration\n");
+    }
 }
 
 TEST(S5toolMeter, NetworkDownloadAndClock) {
