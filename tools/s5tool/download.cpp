@@ -4,6 +4,7 @@
 #include "core_texts.h"
 #include "downloads.h"
 #include "history_hook.h"
+#include "interrupt.h"
 #include "speed_table.h"
 #include "output_target.h"
 #include "port_problem.h"
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -31,9 +31,6 @@ std::string state_text(uint8_t code, int lang) {
     return tavlar::builtin_text(tavlar::link_state_text(code), lang == 0 ? tavlar::language::russian
                                                                            : tavlar::language::english);
 }
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void on_interrupt(int) { g_interrupted = 1; }
 
 // Port name from "COM3" or "3".
 uint8_t port_index_of(const std::string& text) {
@@ -107,6 +104,19 @@ void print_summary(uint8_t slot, const slot_image& s, double seconds, uint32_t b
     }
 }
 
+// The last line of a download: the link state it ended in; a cancel says so,
+// and a network failure names its failure (the link state there stays at
+// "downloading" whatever went wrong).
+std::string outcome_line(const tavlar::acquire::job_report& report, uint8_t link, bool network, int lang) {
+    if (report.phase == tavlar::acquire::job_phase::cancelled)
+        return lang == 0 ? "Загрузка отменена" : "Download cancelled";
+    if (network && report.phase == tavlar::acquire::job_phase::failed && report.message) {
+        const tavlar::builtin_texts texts(lang == 0 ? tavlar::language::russian : tavlar::language::english);
+        return report.message->first_box(texts);
+    }
+    return state_text(link, lang) + " (link status " + std::to_string(link) + ")";
+}
+
 // The image of a download whose outputs failed at the end, kept in the
 // settings folder so the download need not be repeated.
 void keep_for_recovery(uint8_t slot, std::span<const uint8_t> image) {
@@ -177,6 +187,9 @@ int run_download(const std::vector<std::string>& in) {
         if (std::filesystem::exists(archive) && !is_archive_file(archive))
             throw std::runtime_error(archive + " exists and is not an archive file (it is never replaced)");
     }
+    // From here a stop request (Ctrl-C, SIGTERM, SIGHUP) cancels the download,
+    // so the trace's temporary file is settled like on any other end.
+    watch_interrupts({SIGINT, SIGTERM, SIGHUP});
     std::optional<deferred_output> trace_file;
     if (!trace.empty())
         trace_file.emplace(trace, overwrite);
@@ -189,7 +202,6 @@ int run_download(const std::vector<std::string>& in) {
     s5_change_language(uint8_t(l == 0 ? 0 : 1));
     install_message_printer(overwrite);
 
-    std::signal(SIGINT, on_interrupt);
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<tavlar::acquire::job> job =
         net_address >= 0 ? tavlar::acquire::make_network_download(state, uint8_t(net_address))
@@ -200,7 +212,7 @@ int run_download(const std::vector<std::string>& in) {
     int last_shown = -1;
     tavlar::acquire::job_report report = job->poll();
     while (report.phase == tavlar::acquire::job_phase::running) {
-        if (g_interrupted)
+        if (interrupt_requested())
             job->cancel();
         const int shown = report.percent * 16 + report.link_state;
         if (!quiet && (tty || shown / 16 / 10 != last_shown / 16 / 10 || shown % 16 != last_shown % 16)) {
@@ -241,8 +253,7 @@ int run_download(const std::vector<std::string>& in) {
         tavlar::acquire::release_archive(state);
         return 1;
     }
-    std::printf("%s (link status %d)\n", state_text(ok && network ? 10 : link, l).c_str(),
-                ok && network ? 10 : link);
+    std::printf("%s\n", outcome_line(report, ok && network ? 10 : link, network, l).c_str());
     if (!ok)
         status = 1;
     if (ok) {

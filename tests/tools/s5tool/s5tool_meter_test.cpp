@@ -120,6 +120,29 @@ TEST(S5toolMeter, ConfigWriteStoppedOrFailedDuringTheErase) {
     }
 }
 
+// A download stopped by a signal says it was cancelled and leaves no
+// temporary file of its trace behind.
+TEST(S5toolMeter, StoppedDownloadLeavesNoPartialFiles) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        tool_on_sim t({"--mode", "network", "--addresses", "12", "--pace", "--line-speed", "9600"});
+        const auto folder = std::filesystem::path(t.config.path());
+        const std::vector<std::string> args{"download", "--address", "12", "--quiet", "--trace",
+                                            (folder / "line.trace").string(), "--device", t.sim.pty_path()};
+        const auto r = run_program(S5TOOL_PATH, args, folder, [signal] {
+            const pid_t program = ::getpid();
+            if (::fork() == 0) {
+                ::usleep(1500 * 1000);
+                ::kill(program, signal);
+                ::_exit(0);
+            }
+        });
+        EXPECT_EQ(r.status, 1) << signal << ": " << r.err;
+        EXPECT_EQ(r.out, "Download cancelled\n") << signal;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().rfind(".part-", 0), std::string::npos) << entry.path();
+    }
+}
+
 TEST(S5toolMeter, NetworkDownloadAndClock) {
     tool_on_sim t(network);
     const auto file = std::filesystem::path(t.config.path()) / "net.ss5";
