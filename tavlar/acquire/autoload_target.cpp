@@ -1,6 +1,8 @@
 #include "acquire/autoload_target.h"
 
 #include "acquire/acquisition_state.h"
+#include "acquire/archive_target.h"
+#include "acquire/port_problem.h"
 #include "acquire/downloads.h"
 #include "base/strings.h"
 #include "core_texts.h"
@@ -13,6 +15,7 @@ namespace tavlar {
 namespace {
 
 constexpr int k_save_refused_text = 306; // "Could not save archive - driver error"
+constexpr int k_recovery_text = 2305;    // "The archive image is kept in "
 
 class jobs_target final : public autoload_target {
   public:
@@ -41,22 +44,36 @@ class jobs_target final : public autoload_target {
             const builtin_texts texts(langid() == lang_english ? language::english : language::russian);
             s.message = r.message->first_box(texts);
         }
+        // A port that could not be opened says why, whatever the exchange reported.
+        if (s.finished && !s.ok) {
+            const std::string port = acquire::port_problem("COM" + std::to_string(state_.port_index + 1));
+            if (!port.empty())
+                s.message = s.message.empty() ? port : s.message + ": " + port;
+        }
         return s;
     }
+
+    std::string check_save(const std::string& path) override { return acquire::archive_target_problem(path); }
 
     std::string save_archive(const std::string& path) override {
         uint8_t name[256], out_name[256];
         uint8_t ok = 0;
-        // The library takes names of at most 255 bytes; a longer one is refused, never cut.
-        if (path.size() <= 255) {
+        // Checked again: the folder may have changed during the download.
+        std::string problem = acquire::archive_target_problem(path);
+        if (problem.empty()) {
             name[0] = uint8_t(path.size());
             std::memcpy(name + 1, path.data(), path.size());
             if (s5_save_arc(state_.archive_slot, name, out_name, 255, &ok) == 1 && ok) {
                 state_.archive_saved = true;
                 return {};
             }
+            problem = std::string(lang_text(k_save_refused_text));
         }
-        return std::string(lang_text(k_save_refused_text));
+        // The downloaded image is not lost with the file.
+        const acquire::recovery_result kept = acquire::keep_for_recovery(state_.archive_slot);
+        if (!kept.path.empty())
+            problem += "; " + std::string(lang_text(k_recovery_text)) + kept.path;
+        return problem;
     }
 
   private:

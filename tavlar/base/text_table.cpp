@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 504> k_table{{
+constexpr std::array<text_entry, 508> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -615,6 +615,13 @@ constexpr std::array<text_entry, 504> k_table{{
            "Запишите конфигурацию снова, прежде чем прибор продолжит работу.",
      "The erase was stopped: the meter's archives are erased or partly erased and the new configuration was not "
      "written. Write the configuration again before the meter goes on recording."},
+    // Where an archive may not be saved (the auto-load's rules of an output file).
+    {2302, "Путь файла архива длиннее 255 байт: ", "The archive file's path is longer than 255 bytes: "},
+    {2303, "На месте файла архива символическая ссылка (через нее архив не записывается): ",
+     "A symbolic link stands at the archive file's name (an archive is never written through one): "},
+    {2304, "На месте файла архива другой файл (он не заменяется): ",
+     "Another file than an archive stands at the archive file's name (it is never replaced): "},
+    {2305, "Образ архива сохранен в файле ", "The archive image is kept in "},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

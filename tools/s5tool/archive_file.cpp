@@ -1,5 +1,7 @@
 #include "archive_file.h"
 
+#include "archive_target.h"
+
 #include "lib_text.h"
 #include "surel_files/input_file.h"
 #include "surelcom.h"
@@ -58,16 +60,7 @@ bool save_archive(uint8_t slot, const std::string& path) {
     return true;
 }
 
-bool is_archive_file(const std::string& path) {
-    try {
-        surel::files::input_file in(path, S5_MAX_ARCHIVE_FILE_BYTES);
-        const uint8_t signature[] = S5_ARCHIVE_SIGNATURE;
-        uint8_t head[sizeof signature] = {};
-        return in.read_up_to(head, sizeof head) == sizeof head && std::memcmp(head, signature, sizeof head) == 0;
-    } catch (const surel::files::file_error&) {
-        return false;
-    }
-}
+bool is_archive_file(const std::string& path) { return tavlar::acquire::is_archive_file(path); }
 
 bool load_archive(const std::string& path, uint8_t& slot) {
     uint8_t name[256], out_name[256];

@@ -51,7 +51,7 @@ int run_at(const std::vector<std::string>& in) {
     s5_modem_send_atcommand(buffer, answer, sizeof answer, &ok);
     s5_modem_closeport();
     if (!ok) {
-        if (const std::string problem = port_problem("COM" + std::to_string(line.port_index + 1)); !problem.empty())
+        if (const std::string problem = tavlar::acquire::port_problem("COM" + std::to_string(line.port_index + 1)); !problem.empty())
             std::fprintf(stderr, "s5tool at: %s\n", problem.c_str());
         else
             std::fprintf(stderr, "s5tool at: the command could not be sent\n");

@@ -1,6 +1,7 @@
 // s5tool download: the archive download of a meter on a serial port, with the
 // progress and the link state shown while it runs.
 #include "archive_file.h"
+#include "archive_target.h"
 #include "core_texts.h"
 #include "downloads.h"
 #include "history_hook.h"
@@ -119,26 +120,12 @@ std::string outcome_line(const tavlar::acquire::job_report& report, uint8_t link
 
 // The image of a download whose outputs failed at the end, kept in the
 // settings folder so the download need not be repeated.
-void keep_for_recovery(uint8_t slot, std::span<const uint8_t> image) {
-    const std::string folder = surel::files::settings_folder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = folder + "/recovered-" + stamp + "-" + std::to_string(::getpid());
-    if (save_archive(slot, base + ".ss5")) {
-        std::fprintf(stderr, "s5tool download: the image is kept in %s.ss5\n", base.c_str());
-        return;
-    }
-    try {
-        surel::files::write_file_atomically(base + ".bin", image);
-        std::fprintf(stderr, "s5tool download: the image is kept in %s.bin\n", base.c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "s5tool download: the image could not be kept either: %s\n", e.what());
-    }
+void keep_for_recovery(uint8_t slot) {
+    const tavlar::acquire::recovery_result kept = tavlar::acquire::keep_for_recovery(slot);
+    if (!kept.path.empty())
+        std::fprintf(stderr, "s5tool download: the image is kept in %s\n", kept.path.c_str());
+    else
+        std::fprintf(stderr, "s5tool download: the image could not be kept either: %s\n", kept.error.c_str());
 }
 
 int run_download(const std::vector<std::string>& in) {
@@ -247,7 +234,7 @@ int run_download(const std::vector<std::string>& in) {
     const uint8_t link = network ? report.link_state : tavlar::acquire::library_link_state();
     const uint8_t slot = state.archive_slot;
     const bool ok = report.phase == tavlar::acquire::job_phase::succeeded;
-    if (const std::string problem = ok ? std::string() : port_problem("COM" + std::to_string(state.port_index + 1));
+    if (const std::string problem = ok ? std::string() : tavlar::acquire::port_problem("COM" + std::to_string(state.port_index + 1));
         !problem.empty()) {
         std::fprintf(stderr, "s5tool download: %s\n", problem.c_str());
         tavlar::acquire::release_archive(state);
@@ -272,7 +259,7 @@ int run_download(const std::vector<std::string>& in) {
         if (!output.empty() && !save_archive(slot, output))
             kept = false;
         if (!kept) {
-            keep_for_recovery(slot, s.bytes);
+            keep_for_recovery(slot);
             status = 1;
         } else if (!output.empty() && !history_after_save(slot, output)) {
             status = 1;

@@ -2,7 +2,7 @@
 
 #include "surelcom.h"
 
-namespace s5tool {
+namespace tavlar::acquire {
 
 std::string port_problem(const std::string& port_name) {
     uint8_t device[256] = {};
@@ -19,4 +19,4 @@ std::string port_problem(const std::string& port_name) {
     return port_name + " (" + std::string(reinterpret_cast<const char*>(device + 1), device[0]) + "): " + text;
 }
 
-} // namespace s5tool
+} // namespace tavlar::acquire
