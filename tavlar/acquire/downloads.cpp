@@ -202,11 +202,27 @@ std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_
                                      });
     }
     return direct_job(state, [entry_index]() -> std::optional<job_outcome> {
-        carrier_entry entry{};
         std::uint8_t ok = 0;
+        if (entry_index != 255) {
+            // A missing entry is named as such, not taken for a connection error.
+            std::uint8_t count = 0, header0 = 0;
+            std::int32_t free_bytes = 0;
+            s5_syom_gethead2(&count, &free_bytes, &header0, &ok);
+            if (!ok)
+                return job_outcome::failure(text_id::acq_connection_error);
+            if (entry_index >= count)
+                return job_outcome::failure(text_id::acq_carrier_no_entry,
+                                            std::to_string(entry_index) + " (0.." + std::to_string(int(count) - 1) + ")");
+        }
+        carrier_entry entry{};
         s5_syom_getdirentry(entry_index, &entry, &ok);
         if (!ok)
             return job_outcome::failure(text_id::acq_connection_error);
+        // The list as read now says what the entry holds, whatever the caller remembered.
+        if (entry_index != 255 && entry.type_code != meter_type_code)
+            return job_outcome::failure(text_id::acq_wrong_type,
+                                        ": " + std::string(reinterpret_cast<const char*>(entry.type_name + 1),
+                                                           entry.type_name[0]));
         return std::nullopt;
     });
 }

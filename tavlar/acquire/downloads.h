@@ -25,7 +25,9 @@ std::unique_ptr<job> make_direct_download(acquisition_state& state);
 // The carrier serves stored archive `entry_index` (255 when none is chosen),
 // then the direct download runs. entry_type is the type recorded for the
 // entry when the carrier's list was read; a type other than 71 is refused
-// ("Incorrect device type"), none skips the check.
+// ("Incorrect device type"), none skips it here; the entry is read again
+// before the download anyway, so an entry the carrier does not hold and one of
+// another type (named) are refused whatever the caller knew.
 std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_t entry_index,
                                            std::optional<std::uint8_t> entry_type);
 

@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 508> k_table{{
+constexpr std::array<text_entry, 509> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -622,6 +622,7 @@ constexpr std::array<text_entry, 508> k_table{{
     {2304, "На месте файла архива другой файл (он не заменяется): ",
      "Another file than an archive stands at the archive file's name (it is never replaced): "},
     {2305, "Образ архива сохранен в файле ", "The archive image is kept in "},
+    {2306, "На носителе нет архива с номером ", "The carrier holds no archive number "},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

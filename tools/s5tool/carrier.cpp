@@ -17,10 +17,11 @@ void print_header(const link_options& o, uint8_t header0, uint8_t count, int32_t
                 o.text(" байт", " bytes"));
 }
 
-// "Device: 1234; Date: 5.03, 9:07; Type: ...", as the viewer lists an entry.
-void print_entry(const link_options& o, const carrier_entry& e) {
+// "0: Device: 1234; Date: 5.03, 9:07; Type: ...", as the viewer lists an
+// entry, numbered as download --carrier-entry counts them.
+void print_entry(const link_options& o, const carrier_entry& e, unsigned number) {
     const double time_of_day = e.time_of_day;
-    std::printf("%s%u; %s%u.%02u, ", o.text("Прибор: ", "Device: "), unsigned(e.device_number),
+    std::printf("%u: %s%u; %s%u.%02u, ", number, o.text("Прибор: ", "Device: "), unsigned(e.device_number),
                 o.text("Дата: ", "Date: "), unsigned(e.day), unsigned(e.month));
     if (time_of_day < 0) {
         std::printf("--:--");
@@ -49,7 +50,7 @@ int list(const link_options& o) {
         s5_syom_getdirentry(i, &e, &ok);
         if (!ok)
             return fail(o);
-        print_entry(o, e);
+        print_entry(o, e, i);
     }
     return 0;
 }
@@ -79,7 +80,8 @@ const subcommand_registrar carrier_command({
     "carrier",
     "list the archives stored on an archive carrier, or clear it",
     std::string("carrier list|clear [--yes] [line options]\n"
-                "  list    the carrier's header line and one line per stored archive\n"
+                "  list    the carrier's header line and one line per stored archive, numbered\n"
+                "          as download --carrier-entry counts them (from 0)\n"
                 "  clear   erase every archive on the carrier (needs --yes)\n") +
         kLinkOptionsUsage +
         "Exit status 0 when the carrier answered every command.",

@@ -87,6 +87,35 @@ TEST(CarrierDownload, WrongTypeIsRefusedBeforeAnyTraffic) {
     EXPECT_EQ(state.archive_slot, 17) << "the held image stays";
 }
 
+// Without a remembered type (s5tool's --carrier-entry) the carrier's own list
+// decides: another device type is named, a missing entry is called missing.
+TEST(CarrierDownload, EntriesItCannotServeAreNamed) {
+    surel::test::meter_on_pty carrier({"--mode", "carrier", "--carrier-types", "71,55,71"});
+    const struct {
+        std::uint8_t entry;
+        const char* message;
+    } cases[] = {
+        {1, "Incorrect device type: "},
+        {3, "The carrier holds no archive number 3 (0..2)"},
+        {200, "The carrier holds no archive number 200 (0..2)"},
+    };
+    for (const auto& c : cases) {
+        acquisition_state state;
+        state.speed_index = 7;
+        auto job = make_carrier_download(state, c.entry, std::nullopt);
+        ASSERT_TRUE(job->start());
+        const job_report r = job->wait();
+        EXPECT_EQ(r.phase, job_phase::failed) << int(c.entry);
+        EXPECT_EQ(message_text(r).rfind(c.message, 0), 0u) << message_text(r);
+        EXPECT_FALSE(state.archive_loaded);
+    }
+    // The type's name follows, as the carrier list shows it.
+    acquisition_state state;
+    auto job = make_carrier_download(state, 1, std::nullopt);
+    ASSERT_TRUE(job->start());
+    EXPECT_GT(message_text(job->wait()).size(), std::string("Incorrect device type: ").size());
+}
+
 TEST(CarrierDownload, UnansweredSelectionIsAConnectionError) {
     surel::test::meter_on_pty carrier({"--mode", "carrier", "--silent"});
     acquisition_state state;
