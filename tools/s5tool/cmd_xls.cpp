@@ -89,7 +89,6 @@ int run_xls(const std::vector<std::string>& in) {
     if (has_day && (style != "belarus" || report != "day"))
         throw usage_error("--day belongs to --style belarus --report day");
     const std::string workbook = tavlar::xls_file_name(output);
-    check_not_an_input(workbook, {args.front()});
     check_output(workbook, setup->overwrite);
 
     auto writers = tavlar::create_excel_writers();

@@ -4,8 +4,19 @@
 #include <stdexcept>
 
 namespace s5tool {
+namespace {
+
+std::vector<std::string>& noted_inputs() {
+    static std::vector<std::string> inputs;
+    return inputs;
+}
+
+} // namespace
+
+void note_input(const std::string& path) { noted_inputs().push_back(path); }
 
 void check_output(const std::string& path, bool overwrite) {
+    check_not_an_input(path, noted_inputs());
     const surel::files::target_check check = surel::files::check_output_target(path);
     if (!check.problem.empty())
         throw std::runtime_error("cannot write " + check.problem);

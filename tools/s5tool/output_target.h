@@ -15,9 +15,12 @@
 namespace s5tool {
 
 // Throws std::runtime_error with the reason when `path` cannot be written:
-// missing or read-only folder, name too long, not a regular file, or an
-// existing file without `overwrite`.
+// missing or read-only folder, name too long, not a regular file, an input
+// of this run (note_input), or an existing file without `overwrite`.
 void check_output(const std::string& path, bool overwrite);
+
+// Records a file the run reads: no output of the run may replace it.
+void note_input(const std::string& path);
 
 // Throws std::runtime_error when two outputs name the same file.
 void check_distinct_outputs(const std::vector<std::string>& paths);

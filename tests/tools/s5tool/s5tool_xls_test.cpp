@@ -127,19 +127,22 @@ TEST_F(S5toolXls, FailuresKeepTheOlderFile) {
     }
 }
 
-// The archive is never the workbook of its own run, whatever the name or link says.
+// The archive is never the output of its own run, whatever the name or link
+// says, with --overwrite too (xls, and the text commands alike).
 TEST_F(S5toolXls, TheArchiveIsNeverReplaced) {
     const std::string before = tavlar::test::read_text(archive());
     fs::create_symlink(archive(), file("link.xls"));
     fs::create_hard_link(archive(), file("hard.xls"));
-    for (const std::string& out : {archive(), file("link.xls"), file("hard.xls")}) {
-        for (const bool overwrite : {false, true}) {
-            std::vector<std::string> args{archive(), "-o", out};
-            if (overwrite) args.push_back("--overwrite");
-            const auto r = s5tool(args);
-            EXPECT_EQ(r.status, 1) << out;
-            EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
-            EXPECT_EQ(tavlar::test::read_text(archive()), before) << out;
+    for (const char* command : {"xls", "csv", "report"}) {
+        for (const std::string& out : {archive(), file("link.xls"), file("hard.xls")}) {
+            for (const bool overwrite : {false, true}) {
+                std::vector<std::string> args{command, archive(), "-o", out};
+                if (overwrite) args.push_back("--overwrite");
+                const auto r = surel::test::run_program(S5TOOL_PATH, args, dir);
+                EXPECT_EQ(r.status, 1) << command << " " << out;
+                EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+                EXPECT_EQ(tavlar::test::read_text(archive()), before) << command << " " << out;
+            }
         }
     }
     EXPECT_EQ(s5tool({archive(), "-o", file("new.xls")}).status, 0);
