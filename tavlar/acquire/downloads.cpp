@@ -1,4 +1,5 @@
 #include "downloads.h"
+#include "port_problem.h"
 
 #include "speed_table.h"
 #include "surelcom.h"
@@ -107,6 +108,9 @@ private:
         s5_com_close();
         if (!text)
             return job_outcome::cancelled();
+        // A line that died mid-reply looks like a bad reply; name it as it is.
+        if (const auto gone = vanished_port_device())
+            return job_outcome::failure(text_id::acq_line_lost, *gone);
         return job_outcome::failure(*text, std::move(suffix));
     }
 

@@ -2,6 +2,9 @@
 
 #include "surelcom.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace tavlar::acquire {
 
 std::string port_problem(const std::string& port_name) {
@@ -17,6 +20,17 @@ std::string port_problem(const std::string& port_name) {
     default: text = "the port could not be opened"; break;
     }
     return port_name + " (" + std::string(reinterpret_cast<const char*>(device + 1), device[0]) + "): " + text;
+}
+
+std::optional<std::string> vanished_port_device() {
+    uint8_t device[256] = {};
+    if (s5_port_state(device, 255) != S5_PORT_OPENED || device[0] == 0)
+        return std::nullopt;
+    const std::string path(reinterpret_cast<const char*>(device + 1), device[0]);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT)
+        return std::nullopt;
+    return path;
 }
 
 } // namespace tavlar::acquire

@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 509> k_table{{
+constexpr std::array<text_entry, 510> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -623,6 +623,8 @@ constexpr std::array<text_entry, 509> k_table{{
      "Another file than an archive stands at the archive file's name (it is never replaced): "},
     {2305, "Образ архива сохранен в файле ", "The archive image is kept in "},
     {2306, "На носителе нет архива с номером ", "The carrier holds no archive number "},
+    {2307, "Линия связи с прибором пропала (устройство порта исчезло): ",
+     "The line to the meter died (the port's device is gone): "},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

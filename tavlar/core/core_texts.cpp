@@ -120,6 +120,7 @@ constexpr entry table[] = {
     {text_id::acq_erase_error, 454},
     {text_id::acq_erase_stopped, 2301},
     {text_id::acq_carrier_no_entry, 2306},
+    {text_id::acq_line_lost, 2307},
 };
 
 constexpr std::size_t key_count = static_cast<std::size_t>(text_id::count_);

@@ -246,7 +246,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1840, 1840}, // archive paths the library cannot take
         {1770, 1773},
         {1820, 1834}, // the viewer's own: meter history
-        {2300, 2306}, // meter writes refused or stopped, archive files the auto-load refuses
+        {2300, 2307}, // meter writes refused or stopped, archive files the auto-load refuses
     });
     std::vector<int32_t> actual;
     for (const text_entry& e : text_table()) {
@@ -257,7 +257,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 509u);
+    EXPECT_EQ(actual.size(), 510u);
     EXPECT_EQ(actual, expected);
 }
 

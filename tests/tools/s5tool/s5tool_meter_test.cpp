@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 using surel::test::run_program;
 
@@ -141,6 +142,21 @@ TEST(S5toolMeter, StoppedDownloadLeavesNoPartialFiles) {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename().string().rfind(".part-", 0), std::string::npos) << entry.path();
     }
+}
+
+// A meter whose line dies mid-download on the network: the message says the
+// line died, not that a reply was damaged.
+TEST(S5toolMeter, NetworkLineDyingMidDownloadIsNamed) {
+    tool_on_sim t({"--mode", "network", "--addresses", "12", "--pace", "--line-speed", "9600"});
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ::kill(t.sim.pid(), SIGKILL);
+    });
+    const auto r = t.run({"download", "--address", "12", "--quiet"});
+    killer.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("The line to the meter died"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("checksum"), std::string::npos) << r.err;
 }
 
 TEST(S5toolMeter, NetworkDownloadAndClock) {
