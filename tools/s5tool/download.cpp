@@ -138,8 +138,8 @@ int run_download(const std::vector<std::string>& in) {
     take_option(args, "timeout", timeout);
     take_option(args, "trace", trace);
     take_option(args, "raw", raw);
-    take_option(args, "address", address);
-    take_option(args, "carrier-entry", carrier_entry);
+    const bool has_address = take_option(args, "address", address);
+    const bool has_entry = take_option(args, "carrier-entry", carrier_entry);
     if (!take_option(args, "output", output))
         take_option(args, "o", output);
     take_option(args, "lang", lang);
@@ -147,15 +147,15 @@ int run_download(const std::vector<std::string>& in) {
     const bool overwrite = take_flag(args, "overwrite");
     if (!args.empty())
         throw usage_error("unexpected argument \"" + args.front() + "\"");
-    if (!address.empty() && !carrier_entry.empty())
+    if (has_address && has_entry)
         throw usage_error("--address and --carrier-entry do not go together");
     const int l = lang == "ru" ? 0 : 1;
     tavlar::acquire::acquisition_state state;
     state.port_index = port_index_of(port);
     state.speed_index = speed_index_of(speed);
     // -1: not asked for.
-    const int net_address = address.empty() ? -1 : number_option("address", address, 0, 99);
-    const int entry = carrier_entry.empty() ? -1 : number_option("carrier-entry", carrier_entry, 0, 255);
+    const int net_address = has_address ? number_option("address", address, 0, 99) : -1;
+    const int entry = has_entry ? number_option("carrier-entry", carrier_entry, 0, 255) : -1;
     float factor = 0;
     try {
         factor = std::stof(timeout);

@@ -159,6 +159,24 @@ TEST(S5toolMeter, NetworkLineDyingMidDownloadIsNamed) {
     EXPECT_EQ(r.err.find("checksum"), std::string::npos) << r.err;
 }
 
+// An empty address or entry is a mistake, not "none given".
+TEST(S5toolMeter, EmptyAddressOrEntryIsAUsageError) {
+    surel::test::scoped_config_dir config;
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"download", "--address", ""}, "--address takes 0..99"},
+        {{"download", "--carrier-entry", ""}, "--carrier-entry takes 0..255"},
+        {{"clock", "set", "--address", ""}, "--address takes 0..99"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_program(S5TOOL_PATH, c.args, config.path());
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST(S5toolMeter, NetworkDownloadAndClock) {
     tool_on_sim t(network);
     const auto file = std::filesystem::path(t.config.path()) / "net.ss5";
