@@ -189,6 +189,9 @@ TEST(S5toolMeter, NetworkDownloadAndClock) {
     r = t.run({"download", "--address", "13", "--quiet", "--lang", "ru"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Нет связи с прибором"), std::string::npos) << "no meter at 13: " << r.err;
+    // The outcome line names the failure, not the link state left at "downloading".
+    EXPECT_NE(r.out.find("Нет связи с прибором"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("link status 7"), std::string::npos) << r.out;
 
     r = t.run({"clock", "set", "--address", "12"});
     EXPECT_EQ(r.status, 0) << r.err;
