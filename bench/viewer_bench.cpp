@@ -16,6 +16,7 @@
 #include "ui/shell/startup.h"
 #include "ui/viewing/graph_chart.h"
 #include "ui/viewing/graph_page.h"
+#include "ui/viewing/param_form.h"
 #include "ui/viewing/viewing_windows.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QPlainTextEdit>
@@ -181,6 +183,51 @@ int main(int argc, char** argv) {
     std::sort(pans.begin(), pans.end());
     const std::size_t pan_rows = program.document().table().table.rows.size();
 
+    // Switching the kind from hour to minute on the Report tab, from the click
+    // to the table painted (and, for comparison, to the text report painted),
+    // over a short period and over the whole archive.
+    auto free_period = [&](double from, double to) {
+        auto at = [](double t) { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qint64(t * 86400.0 + 0.5)); };
+        params->startdiap_DatePicker->setDate(at(from).date());
+        params->startdiap_time->setTime(at(from).time());
+        params->enddiap_DatePicker->setDate(at(to).date());
+        params->enddiap_time->setTime(at(to).time());
+        params->timediap_apply->click();
+        settle();
+    };
+    struct switch_figure {
+        std::size_t rows;
+        double table_ms, text_ms;
+    };
+    auto kind_switch = [&](double from, double to) {
+        free_period(from, to);
+        main->pagecontrol1->setCurrentWidget(main->report_sheet);
+        switch_figure f{};
+        for (const bool table : {true, false}) {
+            main->table_button->setChecked(table);
+            settle();
+            const double ms = best_ms(5, [&] {
+                main->arcsell_combo->setCurrentIndex(1);
+                emit main->arcsell_combo->activated(1);
+                settle();
+                QElapsedTimer t;
+                t.start();
+                main->arcsell_combo->setCurrentIndex(0);
+                emit main->arcsell_combo->activated(0);
+                settle();
+                return double(t.nsecsElapsed()) / 1e6;
+            });
+            f.rows = program.document().table().table.rows.size();
+            (table ? f.table_ms : f.text_ms) = ms;
+        }
+        main->table_button->setChecked(false);
+        return f;
+    };
+    const switch_figure long_switch = kind_switch(whole.free_start, whole.free_end);
+    // The first hundred minutes the minute archive holds.
+    const double first_minute = program.document().table().table.rows.front().time;
+    const switch_figure short_switch = kind_switch(first_minute, first_minute + 99.0 / 1440.0);
+
     // The meter history window over a year of one meter's minutes: OK, the
     // read off the window's thread, the document's views and the report shown.
     const std::string store = dir.filePath(QStringLiteral("history.sqlite")).toStdString();
@@ -236,6 +283,9 @@ int main(int argc, char** argv) {
     std::printf("meter history window, OK to the report shown, a year of one meter, hour archive, %zu rows: %.1f ms "
                 "(best of 5; %.1f ms processor; target under 100 ms)\n",
                 history_rows, history, history_cpu);
+    for (const switch_figure& f : {short_switch, long_switch})
+        std::printf("kind switch hour -> minute, %zu rows: table shown %.1f ms, text report shown %.1f ms\n", f.rows,
+                    f.table_ms, f.text_ms);
     main->close();
     return 0;
 }

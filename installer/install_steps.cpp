@@ -19,6 +19,7 @@ namespace {
 constexpr listed_file k_files[] = {
     {"tavlar", true},       {"uninst", true},           {"s5as31r.html", true},
     {"s5as31e.html", true}, {"libsurelcom.so.3", true}, {"std.s5t", true},
+    {"std_en.s5t", true},
 };
 
 std::filesystem::path env_folder(const char* name, const char* fallback_below_home) {

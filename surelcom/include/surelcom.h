@@ -6,12 +6,21 @@
  *    library in that slot until the caller releases it with s5_free_data.
  *  - Start exports return 0 started/done, 1 busy, 2 no free slot, 3 device type
  *    not served; on 1..3 no status changes.
+ *  - One exchange at a time: an exchange holds the line (the port) from its
+ *    start until it ends (for a worker: until finished is 1 again). Busy means
+ *    another exchange holds the line, from whichever thread it was started:
+ *    every exchange start (downloads, frame and Modbus exchanges, carrier
+ *    commands, s5_get_type, modem and commutator exports, s5_com_open and
+ *    s5_com_close) is then refused with its busy answer, given beside it
+ *    below, sends nothing, and leaves the running exchange untouched.
  *  - Length-prefixed strings: a 256-byte buffer, byte 0 the length (0..255),
  *    bytes 1..n UTF-8 text; a cut never splits a character.
  *  - Records are packed; their byte layouts are part of the interface.
  *  - The caller owns every buffer it passes in; the library owns slot memory.
  *  - Thread safety: status exports may be called from any thread while a worker
- *    runs; everything else is called from one thread at a time (the caller's).
+ *    runs; exchange starts may come from any thread (a second is refused as
+ *    busy); slot release, decoding and file exports are called from one
+ *    thread at a time.
  *
  *  - No export throws or aborts: a failure inside the library (even running
  *    out of memory) is reported through the message handler and the export
@@ -101,9 +110,10 @@ SUREL_API void s5_set_port(uint8_t port, int32_t speed_key);
  * gap between bytes and write time-outs T = factor*1000 ms. (54) */
 SUREL_API void s5_timeout(float factor);
 /* Opens the selected port at the selected speed with link settings, for a run
- * of Modbus exchanges that do not own the port. (58) */
+ * of Modbus exchanges that do not own the port. Does nothing while an
+ * exchange holds the line. (58) */
 SUREL_API void s5_com_open(void);
-/* Closes the port. (59) */
+/* Closes the port; does nothing while an exchange holds the line. (59) */
 SUREL_API void s5_com_close(void);
 
 /* Outcome of the last open of the port (by s5_com_open, an exchange or the
@@ -137,7 +147,7 @@ SUREL_API uint8_t s5_svaz_state(void);
 SUREL_API void s5_break_obmen(void);
 /* Identifies the device at the port: 0..5 for type replies 24, 113, 23, 39,
  * 55, 71 (5 = this meter), 255 otherwise; *ok is 0 when the line failed.
- * Must not run while an exchange runs. (56) */
+ * Busy (another exchange holds the line): 255 with *ok 0, nothing sent. (56) */
 SUREL_API uint8_t s5_get_type(uint8_t* ok);
 /* Stores a link status code (the caller shows its own phases). (57) */
 SUREL_API void s5_force_svaz_state(uint8_t code);
@@ -169,7 +179,8 @@ SUREL_API void s5_port_device(uint8_t port, uint8_t* path);
 /* Starts the archive download of the meter at the selected port and speed on a
  * worker thread (device type 5). On 0 the slot index is in *slot; poll
  * s5_comwork_finished, then s5_comwork_ok: 1 means the slot holds the whole
- * image. Returns an s5_start_code. (100) */
+ * image. Returns an s5_start_code; 1 (busy) while another exchange holds the
+ * line. (100) */
 SUREL_API int32_t s5_download_arc(uint8_t device_type, uint8_t* slot);
 /* Makes an image slot from bytes the caller assembled (e.g. Modbus frames):
  * copies image[0..last_index]; block_count 36-byte blocks, memory size code
@@ -527,7 +538,8 @@ SUREL_API void s5net485_loadlist(net485_entry* entries, int32_t last_index);
  * at 2400 bit/s on a worker thread: clears the break flag and sets finished to
  * 0; finished is 1 again when the scan is over (the result flag is not
  * written). s5_break_obmen stops the descent. Selects the port as s5_set_port
- * (port, 48) does. Ignored while another exchange runs (finished 0). */
+ * (port, 48) does. Ignored while another exchange holds the line; the scan
+ * holds it until it is over. */
 SUREL_API void s5commut_scan(uint8_t port);
 
 /* Ordinal 1001. Sets the read time-out of the scan in seconds (default 0.4);
@@ -551,7 +563,7 @@ SUREL_API void s5commut_setcommutation(const uint8_t* path);
  * nothing and succeeds). A malformed path is reported through the message
  * handler (caption "Error") and gives 0 with nothing switched; a commutator
  * that does not answer gives 0 without a message. Returns 0 while another
- * exchange runs. Blocks for about 0.5 s per channel. */
+ * exchange holds the line. Blocks for about 0.5 s per channel. */
 SUREL_API uint8_t s5commut_commutate(void);
 
 /* Number of meters the last (or running) scan found, 0..201; tells a meter at
@@ -566,8 +578,8 @@ SUREL_API void s5commut_scanres(commut_entry* results, int32_t last_index);
 
 /* Carrier commands run synchronously on the port chosen with s5_set_port and
  * end like an exchange (port closed, link status 10 and result 1 on success,
- * the failure code and result 0 otherwise, then finished 1). Do not call them
- * while an exchange runs. */
+ * the failure code and result 0 otherwise, then finished 1). Busy (another
+ * exchange holds the line): ok 0, nothing sent, status untouched. */
 
 #pragma pack(push, 1)
 /* One stored archive of the carrier's directory. */
@@ -609,7 +621,9 @@ SUREL_API void s5_syom_gethead2(uint8_t* archive_count, int32_t* free_bytes, uin
  * with modem settings (RTS on, a read ends 100 ms after the last byte or 3 s
  * after it began). Call order: s5_modem_openport, any number of
  * s5_modem_send_atcommand, s5_modem_closeport. These neither read nor change
- * the exchange status; while an exchange runs (finished 0) they do nothing. */
+ * the exchange status; while another exchange holds the line they do nothing
+ * (s5_modem_send_atcommand: *ok 0). Each call holds the line only while it
+ * runs: a download started between them reopens the port. */
 
 /* Ordinal 2100. Sends command (length-prefixed, at most 80 bytes) followed by a
  * carriage return and stores in answer (length-prefixed) every byte that came

@@ -3,6 +3,7 @@
 #include "com.h"
 #include "export_guard.h"
 #include "messages.h"
+#include "session.h"
 #include "surelcom.h"
 
 #include <algorithm>
@@ -13,14 +14,17 @@ extern "C" {
 
 SUREL_API void s5_set_port(uint8_t port, int32_t speed_key) { com::set_port(port, speed_key); }
 SUREL_API void s5_timeout(float factor) { com::set_timeout_factor(factor); }
+// The port belongs to the exchange holding the line: while one runs, these do nothing.
 SUREL_API void s5_com_open(void) {
     surel::guarded_void("s5_com_open", [&] {
-        com::open_link_port(com::current_speed_bits(), com::timeout_factor());
+        if (const auto line = session::line_claim::take())
+            com::open_link_port(com::current_speed_bits(), com::timeout_factor());
     });
 }
 SUREL_API void s5_com_close(void) {
     surel::guarded_void("s5_com_close", [&] {
-        com::close_port();
+        if (const auto line = session::line_claim::take())
+            com::close_port();
     });
 }
 SUREL_API void s5_set_trace_file(const char* path) {

@@ -5,6 +5,7 @@
 
 #include "com.h"
 #include "messages.h"
+#include "session.h"
 #include "status.h"
 #include "surelcom.h"
 
@@ -74,7 +75,7 @@ private:
         scan("", 0);
         com::close_port();
         running_.store(false, std::memory_order_release);
-        status().finished.store(1, std::memory_order_release);
+        session::end_keeping_result();
     }
 
     bool stopping() {
@@ -184,7 +185,8 @@ extern "C" SUREL_API void s5commut_scan(uint8_t port) {
         auto& st = commut::state();
         std::lock_guard lock(st.thread_mutex);
         // The port belongs to a running exchange until it finishes.
-        if (status().finished.load(std::memory_order_acquire) == 0)
+        auto line = session::line_claim::take();
+        if (!line)
             return;
         st.thread.reset(); // the previous scan has finished; its thread only needs joining
         com::set_port(port, commut::kScanSpeedKey);
@@ -192,6 +194,7 @@ extern "C" SUREL_API void s5commut_scan(uint8_t port) {
         status().break_flag.store(0, std::memory_order_release);
         status().finished.store(0, std::memory_order_release);
         st.thread = std::make_unique<commut::tcomscan_thread>(st.results, st.timeout.load());
+        line.hand_to_exchange();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "com.h"
 #include "host_message.h"
 #include "messages.h"
+#include "session.h"
 #include "status.h"
 #include "surelcom.h"
 
@@ -98,7 +99,8 @@ extern "C" SUREL_API void s5commut_setcommutation(const uint8_t* path) {
 extern "C" SUREL_API uint8_t s5commut_commutate(void) {
     return surel::guarded("s5commut_commutate", uint8_t(0), [&]() -> uint8_t {
         // The port belongs to a running exchange (a scan, a download) until it finishes.
-        if (status().finished.load(std::memory_order_acquire) == 0)
+        const auto line = session::line_claim::take();
+        if (!line)
             return 0;
         std::string path;
         {

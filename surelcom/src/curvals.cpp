@@ -67,12 +67,13 @@ using namespace surel;
 extern "C" SUREL_API int32_t s5_download_curvals(uint8_t device_type, uint8_t* out_slot) {
     return surel::guarded("s5_download_curvals", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
         uint8_t slot = 0;
+        session::line_claim line;
         const int32_t code = session::start_prologue(device_type, session::slot_kind::current_values,
-                                                     session::rules::download_curvals, slot);
+                                                     session::rules::download_curvals, slot, line);
         if (code != 0)
             return code;
         *out_slot = slot;
-        session::start_worker(slot, [worker = tdownload_curvals_thread{slot}] { worker.run(); });
+        session::start_worker(slot, std::move(line), [worker = tdownload_curvals_thread{slot}] { worker.run(); });
         return 0;
     });
 }

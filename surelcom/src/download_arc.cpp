@@ -81,13 +81,14 @@ extern "C" {
 SUREL_API int32_t s5_download_arc(uint8_t device_type, uint8_t* slot) {
     return surel::guarded("s5_download_arc", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
         uint8_t index = 0;
-        const int32_t code =
-            session::start_prologue(device_type, session::slot_kind::image, session::rules::download_arc, index);
+        session::line_claim line;
+        const int32_t code = session::start_prologue(device_type, session::slot_kind::image,
+                                                     session::rules::download_arc, index, line);
         if (code != S5_START_OK)
             return code;
         if (slot)
             *slot = index;
-        session::start_worker(index, [index] { tdownload_arc_thread(index); });
+        session::start_worker(index, std::move(line), [index] { tdownload_arc_thread(index); });
         return S5_START_OK;
     });
 }

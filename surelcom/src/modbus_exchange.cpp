@@ -17,8 +17,9 @@ SUREL_API int32_t s5_modbus_exchange(uint8_t device_type, uint8_t* out_slot, con
                                      uint8_t request_length, uint8_t* reply_length, uint8_t own_port) {
     return surel::guarded("s5_modbus_exchange", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
         uint8_t slot = 0;
+        session::line_claim line; // held until the exchange ends below
         const int32_t code = session::start_prologue(device_type, session::slot_kind::reply,
-                                                     session::rules::modbus_exchange, slot);
+                                                     session::rules::modbus_exchange, slot, line);
         if (code != 0)
             return code;
         *out_slot = slot;

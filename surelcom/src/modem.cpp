@@ -1,32 +1,29 @@
+// Modem commands. Each export takes the line for its own call only: while
+// another exchange holds it (a download, a scan) they do nothing.
 #include "modem.h"
 #include "export_guard.h"
 
 #include "com.h"
 #include "messages.h"
-#include "status.h"
+#include "session.h"
 #include "surelcom.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-namespace {
-// The port belongs to a running exchange (download, scan) until it finishes.
-bool exchange_running() { return surel::status().finished.load(std::memory_order_acquire) == 0; }
-} // namespace
-
 using namespace surel;
 
 extern "C" SUREL_API void s5_modem_openport(void) {
     surel::guarded_void("s5_modem_openport", [&] {
-        if (!exchange_running())
+        if (const auto line = session::line_claim::take())
             com::open_modem_port();
     });
 }
 
 extern "C" SUREL_API void s5_modem_closeport(void) {
     surel::guarded_void("s5_modem_closeport", [&] {
-        if (!exchange_running())
+        if (const auto line = session::line_claim::take())
             com::close_port();
     });
 }
@@ -37,7 +34,8 @@ extern "C" SUREL_API void s5_modem_send_atcommand(const uint8_t* command, uint8_
         uint8_t ok_value = 0;
         uint8_t* const sent = ok ? ok : &ok_value;
         *sent = 0;
-        if (!command || exchange_running())
+        const auto claim = session::line_claim::take();
+        if (!command || !claim)
             return;
         std::string line = get_length_prefixed(command);
         if (line.size() > modem::kMaxCommand)

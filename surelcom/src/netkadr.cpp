@@ -65,8 +65,9 @@ SUREL_API int32_t s5_exchange_netkadr(uint8_t device_type, uint8_t* out_slot, co
                                       uint8_t payload_length) {
     return surel::guarded("s5_exchange_netkadr", int32_t(S5_START_NO_SLOT), [&]() -> int32_t {
         uint8_t slot = 0;
+        session::line_claim line;
         const int32_t code = session::start_prologue(device_type, session::slot_kind::reply,
-                                                     session::rules::exchange_netkadr, slot);
+                                                     session::rules::exchange_netkadr, slot, line);
         if (code != 0)
             return code;
         *out_slot = slot;
@@ -77,7 +78,7 @@ SUREL_API int32_t s5_exchange_netkadr(uint8_t device_type, uint8_t* out_slot, co
         }
         texchange_netkadr_thread worker{slot};
         worker.frame_length = netkadr::build_request_frame(payload, payload_length, worker.frame.data());
-        session::start_worker(slot, [worker] { worker.run(); });
+        session::start_worker(slot, std::move(line), [worker] { worker.run(); });
         return 0;
     });
 }

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace surel::session {
@@ -56,13 +58,26 @@ const tcom_pribor_envir& meter_environment() {
     return *env;
 }
 
-void finish(bool ok) {
+// Who holds the line: the generation of its claim, 0 when free. The stores of
+// `finished` at an end happen under the same lock as the release, so whoever
+// sees finished 1 and then takes the line finds it free.
+std::mutex g_line_mutex;
+// Guards the slot kinds while a start looks for a free slot.
+std::mutex g_slot_mutex;
+uint64_t g_line_holder = 0;
+uint64_t g_line_generation = 0;
+
+// Ends the running exchange: result (unless none), finished 1, line free.
+void finish(std::optional<bool> ok) {
     if (t_current) {
         t_current->ended = true;
         t_current->running.store(false, std::memory_order_release);
     }
-    status().result.store(ok ? 1 : 0, std::memory_order_release);
+    std::lock_guard lock(g_line_mutex);
+    if (ok)
+        status().result.store(*ok ? 1 : 0, std::memory_order_release);
     status().finished.store(1, std::memory_order_release);
+    g_line_holder = 0;
 }
 
 } // namespace
@@ -117,22 +132,76 @@ result_slot* slot_of_kind(uint8_t index, slot_kind kind) {
     return s && s->kind == kind ? s : nullptr;
 }
 
-int32_t start_prologue(uint8_t device_type, slot_kind kind, const start_rules& rules, uint8_t& out_slot) {
+line_claim line_claim::take() {
+    std::lock_guard lock(g_line_mutex);
+    if (g_line_holder != 0)
+        return {};
+    g_line_holder = ++g_line_generation;
+    return line_claim(g_line_holder);
+}
+
+line_claim& line_claim::operator=(line_claim&& other) noexcept {
+    if (this != &other) {
+        release();
+        generation_ = other.generation_;
+        other.generation_ = 0;
+    }
+    return *this;
+}
+
+void line_claim::release() {
+    if (generation_ == 0)
+        return;
+    const uint64_t mine = generation_;
+    generation_ = 0;
+    {
+        std::lock_guard lock(g_line_mutex);
+        if (g_line_holder != mine)
+            return; // the exchange ended and released it
+        if (status().finished.load(std::memory_order_acquire) != 0) {
+            g_line_holder = 0;
+            return;
+        }
+    }
+    end_failure(); // started, never ended: the caller must not wait for it forever
+}
+
+bool line_held() {
+    std::lock_guard lock(g_line_mutex);
+    return g_line_holder != 0;
+}
+
+int32_t start_prologue(uint8_t device_type, slot_kind kind, const start_rules& rules, uint8_t& out_slot,
+                       line_claim& line) {
     library_status& st = status();
-    if (rules.busy_check && st.finished.load(std::memory_order_acquire) == 0)
+    if (rules.takes_line) {
+        line = line_claim::take();
+        if (!line)
+            return S5_START_BUSY;
+    } else if (rules.busy_check && line_held()) {
         return S5_START_BUSY;
+    }
     const tpribor_envir* env = environment_for(device_type);
-    if (!env)
+    if (!env) {
+        line = line_claim();
         return S5_START_NO_DEVICE;
+    }
     auto& slots = table().slots;
     uint8_t index = 0;
-    while (index < kSlotCount && slots[index].kind != slot_kind::free)
-        ++index;
-    if (index == kSlotCount)
+    {
+        // A slot released on another thread meanwhile is either seen free or not yet.
+        std::lock_guard lock(g_slot_mutex);
+        while (index < kSlotCount && slots[index].kind != slot_kind::free)
+            ++index;
+        if (index < kSlotCount)
+            slots[index].kind = kind;
+    }
+    if (index == kSlotCount) {
+        line = line_claim();
         return S5_START_NO_SLOT;
+    }
     result_slot& s = slots[index];
     s.running_worker.reset(); // a released slot has none; this only joins a stray thread
-    s.kind = kind;
     s.device_type = device_type;
     s.environment = env;
     s.data.clear();
@@ -152,8 +221,14 @@ int32_t start_prologue(uint8_t device_type, slot_kind kind, const start_rules& r
     return S5_START_OK;
 }
 
-void start_worker(uint8_t slot, std::function<void()> body) {
+int32_t start_prologue(uint8_t device_type, slot_kind kind, const start_rules& rules, uint8_t& out_slot) {
+    line_claim unused;
+    return start_prologue(device_type, kind, rules, out_slot, unused);
+}
+
+void start_worker(uint8_t slot, line_claim line, std::function<void()> body) {
     slot_at(slot).running_worker = std::make_unique<worker>(std::move(body));
+    line.hand_to_exchange();
 }
 
 bool stop_requested() { return t_current && t_current->stop.load(std::memory_order_acquire); }
@@ -186,6 +261,8 @@ void end_failure(bool close) {
     finish(false);
 }
 
+void end_keeping_result() { finish(std::nullopt); }
+
 wake_reply wake_device() {
     com::open_link_port(2400, com::timeout_factor());
     set_link_status(link_requesting);
@@ -217,9 +294,10 @@ void free_slot(uint8_t index) {
     if (!s)
         return;
     s->running_worker.reset(); // stops and joins a worker that still runs
-    s->kind = slot_kind::free;
     std::vector<uint8_t>().swap(s->data);
     s->environment = nullptr;
+    std::lock_guard lock(g_slot_mutex);
+    s->kind = slot_kind::free; // last: from here on a start may take it
 }
 
 } // namespace surel::session
@@ -245,6 +323,10 @@ SUREL_API uint8_t s5_get_type(uint8_t* ok) {
     return surel::guarded("s5_get_type", uint8_t(255), [&]() -> uint8_t {
         uint8_t dummy = 0;
         uint8_t& ok_out = ok ? *ok : dummy;
+        ok_out = 0;
+        const auto line = session::line_claim::take();
+        if (!line)
+            return uint8_t(255); // another exchange holds the line: nothing sent
         ok_out = 1;
         const session::wake_reply w = session::wake_device();
         uint8_t reply = 0;

@@ -1,5 +1,6 @@
 // Archive carrier commands: header, directory entry, clear. Synchronous in
-// the caller's thread; each ends like an exchange.
+// the caller's thread; each takes the line (refused with ok 0 and nothing sent
+// while another exchange holds it) and ends like an exchange.
 #include "com.h"
 #include "export_guard.h"
 #include "device_constants.h"
@@ -57,6 +58,9 @@ void get_head(uint8_t* archive_count, int32_t* free_bytes, uint8_t* header0, uin
     *archive_count = 0;
     *free_bytes = 0;
     *ok = 0;
+    const auto line = session::line_claim::take();
+    if (!line)
+        return;
     std::array<uint8_t, syom::kHeaderSize> header{};
     if (!read_header(header))
         return;
@@ -109,7 +113,8 @@ SUREL_API void s5_syom_gethead2(uint8_t* archive_count, int32_t* free_bytes, uin
 SUREL_API void s5_syom_getdirentry(uint8_t index, carrier_entry* entry, uint8_t* ok) {
     surel::guarded_void("s5_syom_getdirentry", [&] {
         *ok = 0;
-        if (!open_command(syom::kCmdEntry, syom::kAckEntry))
+        const auto line = session::line_claim::take();
+        if (!line || !open_command(syom::kCmdEntry, syom::kAckEntry))
             return;
         set_link_status(link_setting_speed);
         if (!com::write_byte(index))
@@ -141,7 +146,8 @@ SUREL_API void s5_syom_getdirentry(uint8_t index, carrier_entry* entry, uint8_t*
 SUREL_API void s5_syom_format(uint8_t* ok) {
     surel::guarded_void("s5_syom_format", [&] {
         *ok = 0;
-        if (!open_command(syom::kCmdClear, syom::kAckClear))
+        const auto line = session::line_claim::take();
+        if (!line || !open_command(syom::kCmdClear, syom::kAckClear))
             return;
         if (!confirm_step(device::kCarrierClearConfirm1, device::kCarrierClearAnswer1) ||
             !confirm_step(device::kCarrierClearConfirm2, device::kCarrierClearAnswer2))

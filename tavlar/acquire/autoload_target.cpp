@@ -1,9 +1,8 @@
 #include "acquire/autoload_target.h"
 
-#include "acquire/acquisition_state.h"
+#include "acquire/acquisition_session.h"
 #include "acquire/archive_target.h"
-#include "acquire/port_problem.h"
-#include "acquire/downloads.h"
+#include "acquire/port_diagnosis.h"
 #include "base/strings.h"
 #include "core_texts.h"
 
@@ -17,38 +16,50 @@ namespace {
 constexpr int k_save_refused_text = 306; // "Could not save archive - driver error"
 constexpr int k_recovery_text = 2305;    // "The archive image is kept in "
 
-class jobs_target final : public autoload_target {
+language current_language() { return langid() == lang_english ? language::english : language::russian; }
+
+class session_target final : public autoload_target {
   public:
-    explicit jobs_target(acquire::acquisition_state& state) : state_(state) {}
+    explicit session_target(acquire::acquisition_session& session) : session_(session) {}
+    ~session_target() override { free_image(); }
+    session_target(const session_target&) = delete;
+    session_target& operator=(const session_target&) = delete;
 
     bool start_download(const autoload_settings& s) override {
-        state_.port_index = uint8_t(s.port);
-        state_.speed_index = s.speed;
-        state_.net_address = uint8_t(s.address);
-        acquire::select_port(state_);
+        free_image();
+        acquire::link_target t = session_.target();
+        t.port_index = uint8_t(s.port);
+        t.speed_index = s.speed;
+        t.network = s.address >= 0;
+        t.net_address = s.address >= 0 ? uint8_t(s.address) : 0;
+        session_.set_target(t);
         // Quiet mode: the library's file operations show no boxes and a save overwrites.
         s5_fastload_mode(1);
-        job_ = s.address < 0 ? acquire::make_direct_download(state_)
-                             : acquire::make_network_download(state_, uint8_t(s.address));
         // A download that cannot start shows nothing here: the attempt fails.
-        return job_->start();
+        return t.network ? session_.start_network_download() : session_.start_direct_download();
     }
 
     autoload_download_state poll_download() override {
-        const acquire::job_report r = job_->poll();
+        const acquire::job_report r = session_.poll();
         autoload_download_state s;
         s.percent = r.percent;
         s.finished = r.phase != acquire::job_phase::running;
         s.ok = r.phase == acquire::job_phase::succeeded;
-        if (r.message && !s.ok) {
-            const builtin_texts texts(langid() == lang_english ? language::english : language::russian);
-            s.message = r.message->first_box(texts);
+        if (s.finished) {
+            if (auto slot = session_.take_image())
+                image_ = *slot;
+            if (const auto& e = session_.error(); e && (e->message || e->port)) {
+                const builtin_texts texts(current_language());
+                s.message = e->text(texts, current_language());
+            }
         }
         // A port that could not be opened says why, whatever the exchange reported.
         if (s.finished && !s.ok) {
-            const std::string port = acquire::port_problem("COM" + std::to_string(state_.port_index + 1));
-            if (!port.empty())
-                s.message = s.message.empty() ? port : s.message + ": " + port;
+            if (const auto failure = acquire::last_port_failure(session_.target().port_index)) {
+                const std::string port = failure->text(current_language());
+                if (s.message.find(port) == std::string::npos)
+                    s.message = s.message.empty() ? port : s.message + ": " + port;
+            }
         }
         return s;
     }
@@ -58,33 +69,42 @@ class jobs_target final : public autoload_target {
     std::string save_archive(const std::string& path) override {
         uint8_t name[256], out_name[256];
         uint8_t ok = 0;
-        // Checked again: the folder may have changed during the download.
+        if (image_ == acquire::no_archive_slot)
+            return std::string(lang_text(k_save_refused_text));
+        // Checked again: the folder may have changed during the download
+        // (names over 255 bytes are refused there, never cut).
         std::string problem = acquire::archive_target_problem(path);
         if (problem.empty()) {
             name[0] = uint8_t(path.size());
             std::memcpy(name + 1, path.data(), path.size());
-            if (s5_save_arc(state_.archive_slot, name, out_name, 255, &ok) == 1 && ok) {
-                state_.archive_saved = true;
+            if (s5_save_arc(image_, name, out_name, 255, &ok) == 1 && ok)
                 return {};
-            }
             problem = std::string(lang_text(k_save_refused_text));
         }
         // The downloaded image is not lost with the file.
-        const acquire::recovery_result kept = acquire::keep_for_recovery(state_.archive_slot);
+        const acquire::recovery_result kept = acquire::keep_for_recovery(image_);
         if (!kept.path.empty())
             problem += "; " + std::string(lang_text(k_recovery_text)) + kept.path;
         return problem;
     }
 
+    uint8_t saved_image() const override { return image_; }
+
   private:
-    acquire::acquisition_state& state_;
-    std::unique_ptr<acquire::job> job_;
+    void free_image() {
+        if (image_ != acquire::no_archive_slot)
+            s5_free_data(image_);
+        image_ = acquire::no_archive_slot;
+    }
+
+    acquire::acquisition_session& session_;
+    uint8_t image_ = acquire::no_archive_slot;
 };
 
 } // namespace
 
-std::unique_ptr<autoload_target> make_jobs_autoload_target(acquire::acquisition_state& state) {
-    return std::make_unique<jobs_target>(state);
+std::unique_ptr<autoload_target> make_jobs_autoload_target(acquire::acquisition_session& session) {
+    return std::make_unique<session_target>(session);
 }
 
 } // namespace tavlar

@@ -1,7 +1,7 @@
-// The download and save steps of an auto-load run over the acquisition jobs:
-// the direct download, or the network download when the run has an address,
-// then the archive saved under the run's file name. The viewer's "/al:" and
-// "s5tool autoload" both run with it.
+// The download and save steps of an auto-load run over the acquisition
+// session: the direct download, or the network download when the run has an
+// address, then the archive saved under the run's file name. The viewer's
+// "/al:" and "s5tool autoload" both run with it.
 #pragma once
 
 #include "acquire/fastload_run.h"
@@ -11,10 +11,12 @@
 namespace tavlar {
 
 namespace acquire {
-struct acquisition_state;
+class acquisition_session;
 }
 
-// Steps that work on the given acquisition state (the run's port, speed and address go into it).
-std::unique_ptr<autoload_target> make_jobs_autoload_target(acquire::acquisition_state& state);
+// Steps that run on the given session (the run's port, speed and address
+// become its target). The saved image stays with the target until it is
+// destroyed.
+std::unique_ptr<autoload_target> make_jobs_autoload_target(acquire::acquisition_session& session);
 
 } // namespace tavlar

@@ -1,5 +1,6 @@
 #include "acquire/carrier_list.h"
 
+#include "acquire/modbus_step.h"
 #include "base/strings.h"
 
 #include "surelcom.h"
@@ -16,84 +17,54 @@ std::string lstring_text(const uint8_t* s) { return std::string(reinterpret_cast
 
 } // namespace
 
-carrier_list_job::~carrier_list_job() {
-    if (worker_.joinable())
-        worker_.join();
-}
+namespace acquire {
 
-void carrier_list_job::start(uint8_t port_index, int speed_code) {
-    if (worker_.joinable())
-        worker_.join();
-    {
-        std::lock_guard lock(mutex_);
-        list_ = carrier_list{};
-    }
-    finished_.store(false, std::memory_order_release);
-    read_.store(0, std::memory_order_release);
-    expected_.store(0, std::memory_order_release);
-    worker_ = std::thread([this, port_index, speed_code] { run(port_index, speed_code); });
-}
-
-void carrier_list_job::run(uint8_t port_index, int speed_code) {
-    s5_set_port(port_index, speed_code);
-    carrier_header header;
-    uint8_t count = 0, ok = 0;
-    s5_syom_gethead2(&count, &header.free_bytes, &header.header0, &ok);
-    if (ok) {
+std::unique_ptr<job> make_carrier_list_read(const link_target& target, std::shared_ptr<carrier_list> list) {
+    *list = carrier_list{};
+    return std::make_unique<job>([target, list](job_context& ctx) {
+        select_port(target);
+        carrier_header header;
+        std::uint8_t count = 0, ok = 0;
+        s5_syom_gethead2(&count, &header.free_bytes, &header.header0, &ok);
+        if (!ok)
+            return job_outcome::failure(text_id::acq_connection_error);
         header.count = count;
-        std::lock_guard lock(mutex_);
-        list_.header = header;
-        expected_.store(count, std::memory_order_release);
-    }
-    bool complete = ok != 0;
-    for (int i = 0; complete && i < header.count; ++i) {
-        carrier_entry entry{};
-        s5_syom_getdirentry(uint8_t(i), &entry, &ok);
-        if (!ok) {
-            complete = false;
-            break;
+        list->header = header;
+        for (int i = 0; i < header.count; ++i) {
+            if (ctx.cancelled())
+                return job_outcome::cancelled();
+            carrier_entry entry{};
+            s5_syom_getdirentry(std::uint8_t(i), &entry, &ok);
+            if (!ok)
+                return job_outcome::failure(text_id::acq_connection_error);
+            carrier_item item;
+            item.type = entry.type_code;
+            item.device = entry.device_number;
+            item.time_of_day = entry.time_of_day;
+            item.month = entry.month;
+            item.day = entry.day;
+            item.type_name = lstring_text(entry.type_name);
+            list->items.push_back(std::move(item));
+            ctx.percent = (i + 1) * 100 / header.count;
         }
-        carrier_item item;
-        item.type = entry.type_code;
-        item.device = entry.device_number;
-        item.time_of_day = entry.time_of_day;
-        item.month = entry.month;
-        item.day = entry.day;
-        item.type_name = lstring_text(entry.type_name);
-        std::lock_guard lock(mutex_);
-        list_.items.push_back(std::move(item));
-        read_.store(i + 1, std::memory_order_release);
-    }
-    {
-        std::lock_guard lock(mutex_);
-        list_.complete = complete;
-    }
-    finished_.store(true, std::memory_order_release);
-}
-
-carrier_list carrier_list_job::result() const {
-    std::lock_guard lock(mutex_);
-    return list_;
-}
-
-carrier_clear_job::~carrier_clear_job() {
-    if (worker_.joinable())
-        worker_.join();
-}
-
-void carrier_clear_job::start(uint8_t port_index, int speed_code) {
-    if (worker_.joinable())
-        worker_.join();
-    finished_.store(false, std::memory_order_release);
-    ok_.store(false, std::memory_order_release);
-    worker_ = std::thread([this, port_index, speed_code] {
-        s5_set_port(port_index, speed_code);
-        uint8_t ok = 0;
-        s5_syom_format(&ok);
-        ok_.store(ok != 0, std::memory_order_release);
-        finished_.store(true, std::memory_order_release);
+        list->complete = true;
+        ctx.percent = 100;
+        return job_outcome::success();
     });
 }
+
+std::unique_ptr<job> make_carrier_clear(const link_target& target) {
+    return std::make_unique<job>([target](job_context& ctx) {
+        if (ctx.cancelled())
+            return job_outcome::cancelled();
+        select_port(target);
+        std::uint8_t ok = 0;
+        s5_syom_format(&ok);
+        return ok ? job_outcome::success() : job_outcome::failure(text_id::acq_connection_error);
+    });
+}
+
+} // namespace acquire
 
 std::string carrier_header_line(const carrier_header& header) {
     return text(1205) + std::to_string(header.version()) + "; " + text(1206) + std::to_string(header.count) + "; " +

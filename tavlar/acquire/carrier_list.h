@@ -1,15 +1,16 @@
-// Reading the archive carrier's list and clearing the carrier, as jobs that
-// run on their own thread: the carrier commands are synchronous and take
-// seconds at 2400 bit/s, so a window polls the job instead of waiting on it.
-// Also the header and list lines the carrier panel shows.
+// Reading the archive carrier's list and clearing the carrier, as jobs: the
+// carrier commands are synchronous and take seconds at 2400 bit/s, so a front
+// end polls the job (through the session) instead of waiting on it. Also the
+// header and list lines the carrier panel shows.
 #pragma once
 
-#include <atomic>
+#include "job.h"
+#include "link_target.h"
+
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavlar {
@@ -38,52 +39,18 @@ struct carrier_list {
     bool complete = false;                // header and every entry were read
 };
 
-// Reads the header, then entries 0 .. count-1, on its own thread.
-class carrier_list_job {
-  public:
-    carrier_list_job() = default;
-    ~carrier_list_job(); // waits for the thread
-    carrier_list_job(const carrier_list_job&) = delete;
-    carrier_list_job& operator=(const carrier_list_job&) = delete;
+namespace acquire {
 
-    // Starts reading over the given port and library speed code.
-    void start(uint8_t port_index, int speed_code);
-    // True once the reading has ended, successfully or not.
-    bool finished() const { return finished_.load(std::memory_order_acquire); }
-    // Entries read so far and the number the header announced (0 before it).
-    int entries_read() const { return read_.load(std::memory_order_acquire); }
-    int entries_expected() const { return expected_.load(std::memory_order_acquire); }
-    // What was read; complete only once finished().
-    carrier_list result() const;
+// Reads the header, then entries 0 .. count-1, checking for a cancel between
+// entries; percent follows the entries read. *list holds what was read (a
+// part on a failure) once the job has ended.
+std::unique_ptr<job> make_carrier_list_read(const link_target& target, std::shared_ptr<carrier_list> list);
 
-  private:
-    void run(uint8_t port_index, int speed_code);
-    std::thread worker_;
-    mutable std::mutex mutex_;
-    carrier_list list_;
-    std::atomic<bool> finished_{false};
-    std::atomic<int> read_{0};
-    std::atomic<int> expected_{0};
-};
+// Clears the carrier; fails with "Error of connection" when the carrier did
+// not confirm.
+std::unique_ptr<job> make_carrier_clear(const link_target& target);
 
-// Clears the carrier on its own thread.
-class carrier_clear_job {
-  public:
-    carrier_clear_job() = default;
-    ~carrier_clear_job();
-    carrier_clear_job(const carrier_clear_job&) = delete;
-    carrier_clear_job& operator=(const carrier_clear_job&) = delete;
-
-    void start(uint8_t port_index, int speed_code);
-    bool finished() const { return finished_.load(std::memory_order_acquire); }
-    // True when the carrier confirmed the clear (valid once finished).
-    bool ok() const { return ok_.load(std::memory_order_acquire); }
-
-  private:
-    std::thread worker_;
-    std::atomic<bool> finished_{false};
-    std::atomic<bool> ok_{false};
-};
+} // namespace acquire
 
 // "Версия: 2; Файлов: 4; Свободно: 2071552 байт" in the current language.
 std::string carrier_header_line(const carrier_header& header);

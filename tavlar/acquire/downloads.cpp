@@ -1,6 +1,7 @@
 #include "downloads.h"
-#include "port_problem.h"
+#include "port_diagnosis.h"
 
+#include "modbus_step.h"
 #include "speed_table.h"
 #include "surelcom.h"
 
@@ -18,39 +19,21 @@ constexpr std::uint8_t link_downloading = 7;
 constexpr int reply_length = 42;
 constexpr std::uint8_t frame_flash_error = 1, frame_first = 2, frame_last = 4;
 
-struct port_choice {
-    std::uint8_t port_index, speed_index;
-    void select() const { s5_set_port(port_index, speed_key(speed_index)); }
-};
-
-// What every download does on the caller's thread when it starts and ends.
-std::optional<job_outcome> begin_download(acquisition_state& state, bool network) {
-    if (state.exchange_busy)
-        return job_outcome{job_phase::failed, std::nullopt};
-    release_archive(state);
-    state.exchange_busy = true;
-    state.archive_loaded = false;
-    state.archive_saved = true;
-    state.net_download_active = network;
-    return std::nullopt;
-}
-
-void end_download(acquisition_state& state, const job_outcome& outcome, std::uint8_t slot) {
-    state.exchange_busy = false;
-    state.net_download_active = false;
-    if (outcome.phase == job_phase::succeeded) {
-        state.archive_slot = slot;
-        state.archive_loaded = true;
-        state.archive_saved = false;
-    }
-}
-
 // The library's download, polled until it ends; the slot goes to *slot.
-job_outcome run_direct(job_context& ctx, const port_choice& port, std::uint8_t* slot) {
-    port.select();
+job_outcome run_direct(job_context& ctx, const link_target& target, std::uint8_t* slot) {
+    if (ctx.cancelled())
+        return job_outcome::cancelled();
+    select_port(target);
     if (s5_download_arc(meter, slot) != S5_START_OK)
         return job_outcome::failure(text_id::acq_download_driver);
+    // A cancel that came between the check above and the start would have
+    // found no exchange to break: it is passed on here.
+    bool broken = false;
     for (;;) {
+        if (ctx.cancelled() && !broken) {
+            s5_break_obmen();
+            broken = true;
+        }
         const bool finished = s5_comwork_finished() != 0;
         ctx.percent = s5_processed();
         ctx.link_state = library_link_state();
@@ -65,31 +48,34 @@ job_outcome run_direct(job_context& ctx, const port_choice& port, std::uint8_t* 
     return ctx.cancelled() ? job_outcome::cancelled() : job_outcome{job_phase::failed, std::nullopt};
 }
 
-std::unique_ptr<job> direct_job(acquisition_state& state, std::function<std::optional<job_outcome>()> select_first) {
-    auto slot = std::make_shared<std::uint8_t>(no_archive_slot);
-    const port_choice port{state.port_index, state.speed_index};
-    auto work = [slot, port, select_first](job_context& ctx) {
+std::unique_ptr<job> direct_job(const link_target& target, std::shared_ptr<std::uint8_t> slot,
+                                std::function<std::optional<job_outcome>()> select_first) {
+    *slot = no_archive_slot;
+    auto work = [slot, target, select_first](job_context& ctx) {
         if (select_first) {
-            port.select();
+            select_port(target);
             if (auto refused = select_first())
                 return *refused;
         }
-        return run_direct(ctx, port, slot.get());
+        // The carrier's selection takes a moment: run_direct checks for a
+        // cancel meanwhile before it starts the download.
+        return run_direct(ctx, target, slot.get());
     };
-    return std::make_unique<job>(
-        work, [&state] { return begin_download(state, false); },
-        [&state, slot](const job_outcome& o) { end_download(state, o, *slot); }, [] { s5_break_obmen(); });
+    return std::make_unique<job>(work, nullptr, nullptr, [] { s5_break_obmen(); });
 }
 
 // The network download's pass loop; owns the exchange slot and the port.
 class network_download {
 public:
-    network_download(port_choice port, std::uint8_t address) : port_(port), address_(address), buffer_(network_buffer_size) {}
-
-    std::uint8_t image_slot = no_archive_slot;
+    network_download(const link_target& target, std::shared_ptr<std::uint8_t> slot)
+        : target_(target), address_(target.net_address), image_slot_(std::move(slot)), buffer_(network_buffer_size) {
+        *image_slot_ = no_archive_slot;
+    }
 
     job_outcome run(job_context& ctx) {
-        port_.select();
+        if (ctx.cancelled())
+            return job_outcome::cancelled();
+        select_port(target_);
         ctx.link_state = link_downloading;
         s5_force_svaz_state(link_downloading);
         s5_com_open();
@@ -168,7 +154,7 @@ private:
         exchange_slot_ = no_archive_slot;
         if (flags & frame_last) {
             s5_com_close();
-            if (s5_force_archive_arr(meter, &image_slot, buffer_.data(), int32_t(buffer_.size() - 1), frames_,
+            if (s5_force_archive_arr(meter, image_slot_.get(), buffer_.data(), int32_t(buffer_.size() - 1), frames_,
                                      memory_code_, service_area_) != S5_START_OK)
                 return abort(text_id::acq_download_driver);
             return job_outcome::success();
@@ -178,8 +164,9 @@ private:
         return std::nullopt;
     }
 
-    port_choice port_;
+    link_target target_;
     std::uint8_t address_;
+    std::shared_ptr<std::uint8_t> image_slot_;
     std::vector<std::uint8_t> buffer_;
     std::uint8_t exchange_slot_ = no_archive_slot;
     int32_t frames_ = 1024;
@@ -193,10 +180,13 @@ private:
 
 std::uint8_t library_link_state() { return std::uint8_t(s5_svaz_state() & 0x7F); }
 
-std::unique_ptr<job> make_direct_download(acquisition_state& state) { return direct_job(state, {}); }
+std::unique_ptr<job> make_direct_download(const link_target& target, std::shared_ptr<std::uint8_t> slot) {
+    return direct_job(target, std::move(slot), {});
+}
 
-std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_t entry_index,
-                                           std::optional<std::uint8_t> entry_type) {
+std::unique_ptr<job> make_carrier_download(const link_target& target, std::optional<std::uint8_t> entry_type,
+                                           std::shared_ptr<std::uint8_t> slot) {
+    *slot = no_archive_slot;
     if (entry_type && *entry_type != meter_type_code) {
         return std::make_unique<job>([](job_context&) { return job_outcome::cancelled(); },
                                      [] {
@@ -205,7 +195,8 @@ std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_
                                          return std::optional(job_outcome::failure(m));
                                      });
     }
-    return direct_job(state, [entry_index]() -> std::optional<job_outcome> {
+    const std::uint8_t entry_index = target.carrier_entry.value_or(255);
+    return direct_job(target, std::move(slot), [entry_index]() -> std::optional<job_outcome> {
         std::uint8_t ok = 0;
         if (entry_index != 255) {
             // A missing entry is named as such, not taken for a connection error.
@@ -231,17 +222,9 @@ std::unique_ptr<job> make_carrier_download(acquisition_state& state, std::uint8_
     });
 }
 
-std::unique_ptr<job> make_network_download(acquisition_state& state, std::uint8_t address) {
-    auto download = std::make_shared<network_download>(port_choice{state.port_index, state.speed_index}, address);
-    auto j = std::make_unique<job>(
-        [download](job_context& ctx) { return download->run(ctx); },
-        [&state, address] {
-            auto refused = begin_download(state, true);
-            if (!refused)
-                state.net_address = address;
-            return refused;
-        },
-        [&state, download](const job_outcome& o) { end_download(state, o, download->image_slot); });
+std::unique_ptr<job> make_network_download(const link_target& target, std::shared_ptr<std::uint8_t> slot) {
+    auto download = std::make_shared<network_download>(target, std::move(slot));
+    auto j = std::make_unique<job>([download](job_context& ctx) { return download->run(ctx); });
     j->set_initial_link_state(link_downloading);
     return j;
 }

@@ -1,6 +1,7 @@
 #include "acquire/fastload_args.h"
 
 #include "acquire/decimal_text.h"
+#include "acquire/speed_table.h"
 
 #include <array>
 #include <filesystem>
@@ -26,11 +27,13 @@ std::vector<std::string_view> fields_of(std::string_view args) {
 } // namespace
 
 uint8_t autoload_speed_index(int64_t bits_per_second) {
-    static constexpr std::array<int64_t, 6> upper = {600, 1200, 2400, 4800, 9600, 19200};
-    for (size_t i = 0; i < upper.size(); ++i)
-        if (bits_per_second <= upper[i])
-            return uint8_t(i);
-    return 7;
+    // The viewer's list up to 19200 (items 0..5 are indexes 0..5), then 57600.
+    for (int item = 0; item + 1 < acquire::speed_item_count; ++item) {
+        const uint8_t index = acquire::speed_index_of_item(item);
+        if (bits_per_second <= acquire::speed_bits(index))
+            return index;
+    }
+    return acquire::speed_index_of_item(acquire::speed_item_count - 1);
 }
 
 std::optional<autoload_settings> parse_autoload_args(std::string_view args) {

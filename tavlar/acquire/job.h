@@ -2,13 +2,14 @@
 // s5tool and the auto-load drive them alike and show their reports where
 // they like.
 //
-//     auto j = make_direct_download(state);
+//     auto j = make_direct_download(target, slot);
 //     if (j->start()) { while (j->poll().phase == job_phase::running) wait 100 ms; }
 //     report r = j->poll();   // phase, percent, link state, stage, message
 //
 // start, poll and cancel are called from one thread (the front end's); the
-// work runs on a thread of the job, which only touches the job's own data. The
-// acquisition state is changed by start and by the poll that sees the end.
+// work runs on a thread of the job, which only touches the job's own data.
+// Front ends do not make jobs themselves: the acquisition session
+// (acquisition_session.h) makes them and holds the line while one runs.
 #pragma once
 
 #include "core_texts.h"
@@ -25,6 +26,9 @@
 #include <thread>
 
 namespace tavlar::acquire {
+
+// The library's "no slot" value: no image is held.
+inline constexpr std::uint8_t no_archive_slot = 200;
 
 enum class job_phase : std::uint8_t { idle, running, succeeded, failed, cancelled };
 

@@ -1,6 +1,5 @@
 #include "modbus_step.h"
 
-#include "acquisition_state.h"
 #include "speed_table.h"
 #include "surelcom.h"
 

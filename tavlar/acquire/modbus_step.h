@@ -4,22 +4,13 @@
 #pragma once
 
 #include "job.h"
-#include "speed_table.h"
+#include "link_target.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace tavlar::acquire {
-
-// Where a job's requests go.
-struct link_target {
-    std::uint8_t port_index = 0;
-    std::uint8_t speed_index = default_speed_index;
-    bool network = false;          // RS-485 (raw Modbus) instead of the direct line
-    std::uint8_t net_address = 0;  // 0 = reply address not checked
-
-};
 
 // Sizes of one exchange: buffer B, request length L, reply length R expected on the network.
 struct exchange_sizes {

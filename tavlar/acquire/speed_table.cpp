@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 namespace tavlar::acquire {
 namespace {
@@ -27,7 +28,15 @@ std::optional<std::uint8_t> speed_index_of(std::string_view bits_text) {
     return std::nullopt;
 }
 
-std::string_view speed_list_text() { return "600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200"; }
+std::string_view speed_list_text() {
+    static const std::string text = [] {
+        std::string list;
+        for (const int bits : bit_rates)
+            list += (list.empty() ? "" : ", ") + std::to_string(bits);
+        return list;
+    }();
+    return text;
+}
 
 std::uint8_t speed_index_of_item(int item) { return std::uint8_t(item == 6 ? 7 : item); }
 

@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 510> k_table{{
+constexpr std::array<text_entry, 524> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -604,8 +604,22 @@ constexpr std::array<text_entry, 510> k_table{{
      "%1 readings differ from those in the history; they were kept as conflicts."},
     {1832, "Начало периода позже его конца", "The period starts after it ends"},
     {1833, "Приборов в истории: %1", "Meters in the history: %1"},
-    {1834, "База истории не задана в настройках: введите путь к файлу базы истории.",
-     "The settings name no history store: type the path of the history store file."},
+    {1834, "База истории не задана: введите путь к файлу базы или нажмите \"Обзор...\".",
+     "No history store is set: type the path of the store file or press \"Browse...\"."},
+    {1835, "Обзор...", "Browse..."},
+    {1836, "База истории SQLite|*.sqlite;*.db|*.*|*.*", "SQLite history store|*.sqlite;*.db|*.*|*.*"},
+    {1950, "Таблица", "Table"},
+    {1951, "Копировать", "Copy"},
+    {1952, "Экспорт CSV…", "Export CSV…"},
+    {1953, "Файлы CSV (*.csv)", "CSV files (*.csv)"},
+    {1954, "Показать таблицу вместо текста отчета", "Show the table instead of the report text"},
+    {1955, "Назад", "Back"},
+    {1956, "Вперед", "Forward"},
+    {1957, "Найти:", "Find:"},
+    {1958, "Не найдено", "Not found"},
+    {1959, "Страница %1 из %2", "Page %1 of %2"},
+    {1960, "Просмотр", "Preview"},
+    {1961, "Предварительный просмотр печати", "Print preview"},
     // Meter writes refused or stopped.
     {2300, "Часы прибора хранят годы 1972-2227, а год на часах компьютера другой: исправьте часы компьютера. "
            "В прибор ничего не записано. Год компьютера: ",

@@ -52,6 +52,9 @@ std::optional<viewer_settings> read_viewer_settings() {
     s.dial_nabtype = read_byte_text(*key, "dial_nabtype");
     s.modem_initstr = key->read_string("modem_initstr");
     s.window_geometry = key->read_string("window_geometry");
+    s.params_geometry = key->read_string("params_geometry");
+    if (const auto closed = key->read_integer("params_closed"))
+        s.params_closed = *closed != 0;
     return s;
 }
 
@@ -80,6 +83,9 @@ bool write_viewer_settings(const viewer_settings& s) {
         key->write_string("dial_nabtype", std::to_string(*s.dial_nabtype));
     text("modem_initstr", s.modem_initstr);
     text("window_geometry", s.window_geometry);
+    text("params_geometry", s.params_geometry);
+    if (s.params_closed)
+        key->write_integer("params_closed", *s.params_closed ? 1 : 0);
     return true;
 }
 

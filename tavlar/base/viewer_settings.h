@@ -24,6 +24,8 @@ struct viewer_settings {
     std::optional<uint8_t> dial_nabtype;        // stored as a decimal text
     std::optional<std::string> modem_initstr;
     std::optional<std::string> window_geometry; // the window's own base64 text
+    std::optional<std::string> params_geometry; // display-parameters window, base64 as above
+    std::optional<bool> params_closed;          // the user closed it: no reopening after a load
 
     bool operator==(const viewer_settings&) const = default;
 };

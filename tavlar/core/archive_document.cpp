@@ -1,6 +1,7 @@
 #include "archive_document.h"
 
 #include "text_codec.h"
+#include "text_report.h"
 
 #include <surelcom.h>
 
@@ -15,6 +16,11 @@ namespace {
 // A length-prefixed name: at most 255 bytes, never cutting a character.
 // The library's names are length-prefixed strings of at most 255 bytes.
 constexpr std::size_t max_name_bytes = 255;
+
+// The library hands back the name as given; the file it used carries ".ss5"
+// when that name has no dot. The caption, the recent list and the history
+// import need the file itself.
+std::string archive_file_name(const std::string& given) { return with_default_extension(given, ".ss5"); }
 
 void to_pstring(const std::string& text, std::uint8_t (&buffer)[256]) {
     buffer[0] = static_cast<std::uint8_t>(text.size());
@@ -56,29 +62,47 @@ void archive_document::release_slot() {
     slot_ = no_slot;
 }
 
-void archive_document::mark_unsaved() {
-    // A meter's history stays in its store: there is nothing to lose at exit.
-    if (history_serial_) return;
-    saved_ = false;
-    notify(document_change::file);
+archive_origin archive_document::origin() const {
+    if (history_serial_) return archive_origin::history;
+    if (!loaded_) return archive_origin::none;
+    return file_name_.empty() ? archive_origin::device : archive_origin::file;
 }
+
+void archive_document::clear_model() {
+    arc_present_ = false;
+    archive_ = loaded_archive{};
+    params_display_ = device_display{};
+    range_ = {};
+    table_ = {};
+    ns_ = {};
+}
+
+void archive_document::drop_archive() {
+    release_slot();
+    history_serial_.reset();
+    loaded_ = false;
+    saved_ = true;
+    file_name_.clear();
+    clear_model();
+    notify(document_change::file);
+    notify(document_change::archive);
+}
+
+void archive_document::acquisition_started() { drop_archive(); }
+
+void archive_document::acquisition_failed() { drop_archive(); }
 
 load_status archive_document::load_archive_file(const std::string& path, file_result& result) {
     result = {};
     if (path.size() > max_name_bytes) return load_status::name_too_long;
-    // The views show nothing of the old image from here on, also when the load fails.
-    const bool was_present = arc_present_;
-    arc_present_ = false;
     std::uint8_t name[256], used[256] = {0};
     to_pstring(path, name);
     std::uint8_t ok = 0, slot = no_slot;
-    if (s5_load_arc(name, used, 255, &ok, S5_DEVICE_METER, &slot) != S5_START_OK) {
-        if (was_present) notify(document_change::archive);
-        return load_status::driver_refused;
-    }
+    if (s5_load_arc(name, used, 255, &ok, S5_DEVICE_METER, &slot) != S5_START_OK)
+        return load_status::driver_refused; // the file was not looked at: nothing changed
     if (!ok) {
         s5_free_data(slot);
-        if (was_present) notify(document_change::archive);
+        drop_archive();
         return load_status::file_refused;
     }
     release_slot();
@@ -86,9 +110,12 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
     history_serial_.reset();
     loaded_ = true;
     saved_ = true;
-    result.name = from_pstring(used);
+    result.name = archive_file_name(from_pstring(used));
     file_name_ = result.name;
+    // The old model is not shown beside the new image; archive_refresh builds its own.
+    clear_model();
     notify(document_change::file);
+    notify(document_change::archive);
     return load_status::loaded;
 }
 
@@ -107,7 +134,7 @@ save_status archive_document::save_archive_file(const std::string& path, file_re
         status = ok ? save_status::saved : save_status::declined;
         if (ok) {
             saved_ = true;
-            result.name = from_pstring(used);
+            result.name = archive_file_name(from_pstring(used));
             file_name_ = result.name;
         }
     }
@@ -115,12 +142,14 @@ save_status archive_document::save_archive_file(const std::string& path, file_re
     return status;
 }
 
-refresh_result archive_document::take_downloaded_slot(std::uint8_t slot) {
+refresh_result archive_document::image_received(std::uint8_t slot) {
     if (slot != slot_) release_slot();
     slot_ = slot;
     history_serial_.reset();
     loaded_ = true;
     saved_ = false;
+    file_name_.clear();
+    clear_model();
     notify(document_change::file);
     return archive_refresh();
 }
@@ -131,6 +160,7 @@ refresh_result archive_document::show_history_archive(loaded_archive archive, co
     loaded_ = true;
     saved_ = true;
     file_name_.clear();
+    clear_model();
     history_serial_ = archive.serial;
     notify(document_change::file);
 
@@ -179,9 +209,11 @@ refresh_result archive_document::archive_refresh() {
         const refresh_result views = refresh_views();
         result.report_file_error = views.report_file_error;
     } else {
-        // The old model stays (and stays hidden when a file load cleared it).
+        // Only what the held image gave: no model of an earlier image stays beside it.
+        clear_model();
         archive_.params_ok = fresh.params_ok;
         archive_.params = fresh.params;
+        params_display_ = fresh.params_ok ? device_display_values(fresh.params, *texts_) : device_display{};
     }
     notify(document_change::archive);
     return result;
@@ -199,12 +231,16 @@ void archive_document::reset_period_choices() {
 
 void archive_document::apply_period_quietly() { request_.period = period_of(type_, controls_); }
 
+report_type coupled_report_type(archive_kind kind, report_type type) {
+    if (kind == archive_kind::minute && type != report_type::period) return report_type::period;
+    if (kind == archive_kind::hour && type == report_type::month) return report_type::day;
+    if (kind == archive_kind::day && type == report_type::day) return report_type::month;
+    return type;
+}
+
 void archive_document::select_archive_kind(archive_kind kind) {
     kind_ = kind;
-    report_type coupled = type_;
-    if (kind == archive_kind::minute && type_ != report_type::period) coupled = report_type::period;
-    if (kind == archive_kind::hour && type_ == report_type::month) coupled = report_type::day;
-    if (kind == archive_kind::day && type_ == report_type::day) coupled = report_type::month;
+    const report_type coupled = coupled_report_type(kind, type_);
     notify(document_change::kind);
     if (coupled != type_) {
         set_report_type(coupled); // applies the period and rebuilds
@@ -220,6 +256,15 @@ void archive_document::set_report_type(report_type type) {
     if (type == report_type::day) kind_ = archive_kind::hour;
     notify(document_change::report_type);
     if (kind_ != old_kind) notify(document_change::kind);
+    apply_period();
+}
+
+void archive_document::select_kind_and_type(archive_kind kind, report_type type) {
+    const bool type_changed = type != type_, kind_changed = kind != kind_;
+    type_ = type;
+    kind_ = kind;
+    if (type_changed) notify(document_change::report_type);
+    if (kind_changed) notify(document_change::kind);
     apply_period();
 }
 

@@ -35,6 +35,10 @@ struct period_controls {
 // The period a report type takes from the controls.
 report_period period_of(report_type type, const period_controls& controls);
 
+// The report type a kind leaves in force: the minute archive needs a free
+// period, the hour archive no month report, the day archive no day report.
+report_type coupled_report_type(archive_kind kind, report_type type);
+
 // What the graph page draws from after each rebuild. The graph (a later
 // feature) installs archive_document::graph_hook; the document calls it as
 // the last step of refresh_views:
@@ -84,6 +88,14 @@ enum class save_status {
     history,  // the document shows a meter's history: there is no image to save
 };
 
+// Where the held archive came from, as the caption and the status line tell it.
+enum class archive_origin {
+    none,    // nothing is held
+    device,  // a download not yet saved to a file
+    file,    // an archive file (opened, or the image saved to it)
+    history, // a meter's history from the store
+};
+
 struct file_result {
     std::string name; // the name the library used; empty when nothing happened
     bool ok() const { return !name.empty(); }
@@ -103,25 +115,36 @@ class archive_document {
     archive_document& operator=(const archive_document&) = delete;
 
     // --- the held image --------------------------------------------------------
+    // Every window reads these; after each operation below they agree with
+    // each other and with what the views show.
     std::uint8_t slot() const { return slot_; }
     bool archive_loaded() const { return loaded_; }
+    // Nothing would be lost by closing: nothing is held, or it is on disk.
     bool archive_saved() const { return saved_; }
-    // An Excel report was written, or anything else made the image "changed".
-    void mark_unsaved();
+    archive_origin origin() const;
+    // The archive file the held image is (empty unless origin() is file).
     const std::string& file_name() const { return file_name_; }
 
     // Loads an archive file into a new slot. A path longer than the library's
-    // 255-byte names is refused, never cut (a cut name is another file). On
-    // success the old slot is released and the file is held (loaded, saved);
-    // arc_present is cleared before the load and stays clear on failure.
-    // Call archive_refresh afterwards to build the model.
+    // 255-byte names is refused, never cut (a cut name is another file), and
+    // so is a load the library does not start (busy, no slot): both change
+    // nothing. On success the old slot is released and the file is held
+    // (loaded, saved); call archive_refresh afterwards to build the model. A
+    // file the library refused (it said why) leaves no archive: the old one is
+    // released and nothing is shown, saved or asked about at closing.
     load_status load_archive_file(const std::string& path, file_result& result);
     // Saves the held image; saved only when the library wrote the file. A path
     // longer than 255 bytes is refused and changes nothing.
     save_status save_archive_file(const std::string& path, file_result& result);
+    // An acquisition (a download) starts: the held image is released, so a
+    // download that fails leaves no archive.
+    void acquisition_started();
     // A download left a complete image in `slot`: it becomes the held one
-    // (the old slot is released), not saved, and the model is rebuilt.
-    refresh_result take_downloaded_slot(std::uint8_t slot);
+    // (any other slot is released), from the device, not saved, and the
+    // model is built from it alone (no earlier model survives a failed build).
+    refresh_result image_received(std::uint8_t slot);
+    // The acquisition ended without an image: no archive is held.
+    void acquisition_failed();
     // A meter's history read from the store becomes what the document shows:
     // no slot and no file (nothing to save as an archive file, nothing to
     // lose on closing), the free period set to `period`, the views rebuilt.
@@ -156,6 +179,9 @@ class archive_document {
     // The kind chosen on the main window, with its coupling to the report type
     // (minute needs a free period, hour no month report, day no day report).
     void select_archive_kind(archive_kind kind);
+    // Kind and report type at once (a pair coupled_report_type leaves as it
+    // is, e.g. where a standard workbook ended); applies the period and rebuilds.
+    void select_kind_and_type(archive_kind kind, report_type type);
     // Report type: month forces the day archive, day the hour archive; the
     // period is applied again and the views rebuilt.
     void set_report_type(report_type type);
@@ -202,6 +228,10 @@ class archive_document {
   private:
     void notify(document_change change);
     void release_slot();
+    // Forgets the model and everything shown from it.
+    void clear_model();
+    // Releases the held image and the model: nothing is held afterwards.
+    void drop_archive();
     void reset_period_choices();
     void apply_period_quietly();
     void write_report_file(refresh_result& result) const;

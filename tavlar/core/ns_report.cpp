@@ -78,6 +78,7 @@ ns_table build_ns_table(const std::vector<ns_event>& events, const report_period
         if (!unknown && !in_period(period, ev.time)) continue;
         out.grid.push_back({unknown ? texts.text(text_id::ns_unknown_date) : event_time_text(ev.time, date_pattern),
                             event_text(ev, texts, date_pattern)});
+        out.times.push_back(unknown ? -1.0 : ev.time);
     }
     power.finish(s, e, out.power_off);
     abnormal.finish(s, e, out.abnormal);

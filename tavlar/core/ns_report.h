@@ -16,6 +16,7 @@ namespace tavlar {
 
 struct ns_table {
     text_grid grid;         // "Time", "Event"; one empty row when nothing is shown
+    std::vector<double> times; // per event row: its instant, negative when its date is unknown
     double power_off = 0.0; // P: days the device was off within the period
     double abnormal = 0.0;  // A: days it was off or its sensors disconnected
 };

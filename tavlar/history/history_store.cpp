@@ -209,10 +209,31 @@ stored_reading reading_of(const sql_row& r, std::size_t first) {
     return s;
 }
 
+// Rows of "RETURNING kind, at, reading, aux, flags, value, unit, download_id",
+// by kind and instant (RETURNING promises no order).
+std::vector<added_reading> added_readings_of(const std::vector<sql_row>& rows) {
+    std::vector<added_reading> out;
+    out.reserve(rows.size());
+    for (const sql_row& r : rows)
+        out.push_back({static_cast<archive_kind>(as_int(r[0])), reading_of(r, 1)});
+    std::sort(out.begin(), out.end(), [](const added_reading& a, const added_reading& b) {
+        return std::pair(static_cast<int>(a.kind), a.reading.at) < std::pair(static_cast<int>(b.kind), b.reading.at);
+    });
+    return out;
+}
+
+stored_event event_of(const sql_row& r) {
+    stored_event e;
+    e.kind = static_cast<std::uint8_t>(as_int(r[0]));
+    e.at = as_int(r[1]);
+    e.new_at = as_int(r[2]);
+    return e;
+}
+
 } // namespace
 
-std::string utc_now_text() {
-    const std::time_t t = std::time(nullptr);
+std::string utc_now_text(std::int64_t seconds_ago) {
+    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(seconds_ago);
     std::tm utc{};
     gmtime_r(&t, &utc);
     char buf[32];
@@ -346,11 +367,17 @@ import_result history_store::import_archive(const import_source& source, const i
                  download);
     // Another importer may have stored some of the new readings meanwhile;
     // they count as already stored.
-    result.readings_new =
-        db_->execute("INSERT INTO readings (serial, kind, at, reading, aux, flags, value, unit, download_id)"
-                     " SELECT serial, kind, at, reading, aux, flags, value, unit, CAST($1 AS BIGINT)"
-                     " FROM staged_readings WHERE conflict = 0 ON CONFLICT DO NOTHING",
-                     download);
+    const std::string insert_readings =
+        "INSERT INTO readings (serial, kind, at, reading, aux, flags, value, unit, download_id)"
+        " SELECT serial, kind, at, reading, aux, flags, value, unit, CAST($1 AS BIGINT)"
+        " FROM staged_readings WHERE conflict = 0 ON CONFLICT DO NOTHING";
+    if (source.report_added) {
+        result.added_readings = added_readings_of(
+            db_->query(insert_readings + " RETURNING kind, at, reading, aux, flags, value, unit, download_id", download));
+        result.readings_new = static_cast<std::int64_t>(result.added_readings.size());
+    } else {
+        result.readings_new = db_->execute(insert_readings, download);
+    }
     result.readings_duplicate =
         static_cast<std::int64_t>(readings.size()) - result.readings_new - result.conflicts;
     for (std::int64_t kind = 0; kind < 3; ++kind) {
@@ -363,11 +390,18 @@ import_result history_store::import_archive(const import_source& source, const i
     step(import_step::readings_merged);
 
     db_->append_rows("staged_events", {"serial", "kind", "at", "new_at", "nth", "ring_order"}, event_rows(a));
-    result.events_new =
-        db_->execute("INSERT INTO events (serial, kind, at, new_at, nth, download_id, ring_order)"
-                     " SELECT serial, kind, at, new_at, nth, CAST($1 AS BIGINT), ring_order"
-                     " FROM staged_events WHERE true ON CONFLICT DO NOTHING",
-                     download);
+    const std::string insert_events = "INSERT INTO events (serial, kind, at, new_at, nth, download_id, ring_order)"
+                                      " SELECT serial, kind, at, new_at, nth, CAST($1 AS BIGINT), ring_order"
+                                      " FROM staged_events WHERE true ON CONFLICT DO NOTHING";
+    if (source.report_added) {
+        // RETURNING promises no order; the ring's order is the events' own.
+        std::vector<sql_row> rows = db_->query(insert_events + " RETURNING kind, at, new_at, ring_order", download);
+        std::sort(rows.begin(), rows.end(), [](const sql_row& a, const sql_row& b) { return as_int(a[3]) < as_int(b[3]); });
+        for (const sql_row& r : rows) result.added_events.push_back(event_of(r));
+        result.events_new = static_cast<std::int64_t>(result.added_events.size());
+    } else {
+        result.events_new = db_->execute(insert_events, download);
+    }
     step(import_step::events_merged);
 
     db_->execute("UPDATE downloads SET readings_new = $1, readings_duplicate = $2, conflicts = $3, events_new = $4"
@@ -556,6 +590,13 @@ std::vector<stored_conflict> history_store::conflicts(std::int32_t serial) {
         c.offered = reading_of(r, 8);
         out.push_back(std::move(c));
     }
+    return out;
+}
+
+std::vector<std::pair<std::int32_t, std::string>> history_store::last_imports() {
+    std::vector<std::pair<std::int32_t, std::string>> out;
+    for (const sql_row& r : db_->query("SELECT serial, MAX(imported_at) FROM downloads GROUP BY serial ORDER BY serial"))
+        out.emplace_back(static_cast<std::int32_t>(as_int(r[0])), as_text(r[1]));
     return out;
 }
 

@@ -27,7 +27,13 @@ struct import_source {
     std::string digest;      // image_digest of the image blocks
     std::string origin;      // file path, or the port of a download
     std::string imported_at; // UTC, "YYYY-MM-DDTHH:MM:SSZ"; now when empty
+    // Return the rows the merge added (readings and events), for callers that
+    // pass them on (publishing); off by default, as most callers only count.
+    bool report_added = false;
 };
+
+struct added_reading; // defined below
+struct stored_event;
 
 // What an import changed.
 struct import_result {
@@ -36,6 +42,9 @@ struct import_result {
     std::int32_t serial = -1;
     std::int64_t readings_new = 0, readings_duplicate = 0, conflicts = 0;
     std::int64_t events_new = 0;
+    // With import_source::report_added: exactly the rows this import stored.
+    std::vector<added_reading> added_readings;
+    std::vector<stored_event> added_events;
 };
 
 // Steps of an import, for progress (and for tests that stop an import midway).
@@ -56,6 +65,12 @@ struct stored_reading {
 struct stored_event {
     std::int64_t at = 0, new_at = 0;
     std::uint8_t kind = 0;
+};
+
+// A reading the merge added, with its kind.
+struct added_reading {
+    archive_kind kind = archive_kind::hour;
+    stored_reading reading;
 };
 
 // A reading that came later and differs from the stored one.
@@ -124,6 +139,8 @@ public:
     std::vector<stored_event> events(std::int32_t serial, std::int64_t to);
     std::vector<stored_conflict> conflicts(std::int32_t serial);
     std::optional<download_info> latest_download(std::int32_t serial);
+    // When each meter's latest download was imported (UTC "YYYY-MM-DDTHH:MM:SSZ"), by serial.
+    std::vector<std::pair<std::int32_t, std::string>> last_imports();
 
 private:
     void create_schema();
@@ -137,7 +154,7 @@ private:
     std::unique_ptr<history_db> db_;
 };
 
-// The UTC time now as "YYYY-MM-DDTHH:MM:SSZ".
-std::string utc_now_text();
+// The UTC time now as "YYYY-MM-DDTHH:MM:SSZ"; `seconds_ago` earlier when given.
+std::string utc_now_text(std::int64_t seconds_ago = 0);
 
 } // namespace tavlar::history

@@ -24,6 +24,8 @@
 
 namespace tavlar {
 
+enum class report_type : std::uint8_t; // archive_document.h
+
 // The viewer's text table: the text of an id in a language (0 Russian, 1
 // English). The reports quote its texts by id (titles, headings, the
 // overwrite question); the viewer and s5tool pass the table's own lookup.
@@ -83,8 +85,10 @@ struct xls_report_options {
 struct xls_report_result {
     bool archive_saved = false; // a workbook was written
     std::string file_name;      // the name used, with the default extension
-    // The archive kind the standard workbook exported last: the main window selects it.
+    // The archive kind the standard workbook exported last and the report
+    // type its coupling left: the main window selects both.
     std::optional<archive_kind> last_kind;
+    std::optional<report_type> last_type;
     std::string error;                // an internal error the caller shows in an error box
     std::vector<std::string> notices; // what did not fit (rows past the end of a sheet)
 };
@@ -92,6 +96,16 @@ struct xls_report_result {
 // The name an export writes to: ".xls" appended when the chosen name holds no
 // "." anywhere, cut to 255 characters.
 std::string xls_file_name(const std::string& chosen);
+
+// One sheet of the standard workbook: each chosen kind is coupled to the
+// report type as the main window couples a chosen kind, in sheet order; a
+// changed type takes its period from the period controls of the options.
+struct standard_sheet {
+    archive_kind kind;
+    report_type type;
+    report_period period;
+};
+std::vector<standard_sheet> standard_sheet_plan(const xls_report_options& options);
 
 // The standard workbook of the chosen archives. Failures of the writer and of
 // the file system raise xls_error; the older file of that name then stays.

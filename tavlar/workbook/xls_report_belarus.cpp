@@ -4,6 +4,7 @@
 #include "xls_report.h"
 
 #include "number_text.h"
+#include "xls_cell_types.h"
 #include "xls_report_belarus.h"
 #include "xls_report_common.h"
 
@@ -76,6 +77,31 @@ struct report_writer {
         return lay.row_unit == unit::day ? hours_minutes_text(days) : minutes_text(days);
     }
 
+    // A reading or consumption: a number where the text is one ("-" stays text).
+    void value(int col, int row, const std::string& text, int format) {
+        if (const auto n = number_of_text(text))
+            sink.number(col, row, n->value, text, n->number_format, format);
+        else
+            sink.text(col, row, text, format);
+    }
+
+    // A duration: hours and minutes as a time span, or whole minutes.
+    void duration_cell(int col, int row, double days, int format) {
+        const std::string text = duration(days);
+        if (lay.row_unit == unit::day)
+            sink.number(col, row, static_cast<double>(whole_minutes(days)) / minutes_per_day, text, "[hh]:mm", format);
+        else
+            sink.number(col, row, static_cast<double>(whole_minutes(days)), text, "00", format);
+    }
+
+    // The first column: a day of the month or an hour as a number, a day of a free period as a date.
+    void label(int row, const std::string& text, double start) {
+        if (lay.wide_first_column)
+            sink.number(0, row, start, text, "dd\".\"mm\".\"yyyy", data_format);
+        else
+            value(0, row, text, data_format);
+    }
+
     void head(const std::string& title) {
         sink.column_width(1, 3, 3000);
         sink.column_width(4, 5, 4000);
@@ -108,10 +134,10 @@ struct report_writer {
         const double length = lay.row_unit == unit::day ? 1.0 : 1.0 / 24.0;
         const bool mass = archive.archive.mass_units(kind);
         const std::uint8_t scale = archive.params.volume_scale;
-        sink.text(0, row, label, data_format);
+        this->label(row, label, start);
         const arc_cell a = archive.archive.find_cell(kind, start);
         const bool a_ok = usable(a);
-        sink.text(1, row, a_ok ? fixed_point_text(cell_value(a, mass, scale), 2) : "-", data_format);
+        value(1, row, a_ok ? fixed_point_text(cell_value(a, mass, scale), 2) : "-", data_format);
         const bool b_ok = a_ok && usable(archive.archive.find_cell(kind, start + length));
         if (!b_ok) {
             for (int c = 2; c <= 5; ++c) sink.text(c, row, "-", data_format);
@@ -120,14 +146,14 @@ struct report_writer {
         const arc_cell b = archive.archive.find_cell(kind, start + length);
         const float dv = cell_value(b, mass, scale) - cell_value(a, mass, scale);
         const double mean = lay.row_unit == unit::day ? dv / 24.0 : dv;
-        sink.text(2, row, fixed_point_text(dv, 2), data_format);
-        sink.text(3, row, fixed_point_text(mean, 2), data_format);
+        value(2, row, fixed_point_text(dv, 2), data_format);
+        value(3, row, fixed_point_text(mean, 2), data_format);
         mean_sum += mean;
         ++mean_count;
         const double p = ns_overlap(intervals.power_off, start, start + length);
         const double s = ns_overlap(intervals.sensors_off, start, start + length);
-        sink.text(4, row, duration(p), data_format);
-        sink.text(5, row, duration(s), data_format);
+        duration_cell(4, row, p, data_format);
+        duration_cell(5, row, s, data_format);
         consumption += dv;
         power_off += p;
         sensors_off += s;
@@ -135,11 +161,10 @@ struct report_writer {
 
     void total_row(int row) {
         sink.text(0, row, t(1522), 0);
-        sink.text(2, row, fixed_point_text(consumption, 2), 0);
-        sink.text(3, row, fixed_point_text(mean_count == 0 ? 0.0 : mean_sum / static_cast<double>(mean_count), 2),
-                  0);
-        sink.text(4, row, duration(power_off), 0);
-        sink.text(5, row, duration(sensors_off), 0);
+        value(2, row, fixed_point_text(consumption, 2), 0);
+        value(3, row, fixed_point_text(mean_count == 0 ? 0.0 : mean_sum / static_cast<double>(mean_count), 2), 0);
+        duration_cell(4, row, power_off, 0);
+        duration_cell(5, row, sensors_off, 0);
     }
 
     void progress(int done, int total) const {

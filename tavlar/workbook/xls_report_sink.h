@@ -21,6 +21,11 @@ class xls_cell_sink {
     virtual void next_sheet() = 0;
     // One text cell; an empty text writes nothing.
     virtual void text(int col, int row, std::string_view text, int format) = 0;
+    // A number or a date-time shown as `shown`: the Excel 5 file keeps the
+    // text cell, the Office Open XML file holds the value with the number
+    // format that shows it the same.
+    virtual void number(int col, int row, double value, std::string_view shown, const std::string& number_format,
+                        int format) = 0;
     // One empty cell that carries a format (for borders).
     virtual void blank(int col, int row, int format) = 0;
     // Width of columns first..last in 1/256 of a character.
@@ -41,6 +46,9 @@ class biff5_sink final : public xls_cell_sink {
     void next_sheet() override { w_.NextSheet(); }
     void text(int col, int row, std::string_view text, int format) override {
         w_.WriteText(col, row, text, format);
+    }
+    void number(int col, int row, double, std::string_view shown, const std::string&, int format) override {
+        w_.WriteText(col, row, shown, format);
     }
     void blank(int col, int row, int format) override { w_.WriteBlank(col, row, format); }
     void column_width(int first, int last, int width) override { w_.SetColumnWidth(first, last, width, 0); }

@@ -50,6 +50,16 @@ void sync_file(const std::string& path) {
     ::close(fd);
 }
 
+// A writer cell format on a workbook format.
+void apply_cell_format(lxw_format* f, const TCellFormat& cf) {
+    apply_font(f, cf.Font);
+    if (cf.WrapText) format_set_text_wrap(f);
+    if (cf.Border.Has(TCellBorder::cbLeft)) format_set_left(f, LXW_BORDER_THIN);
+    if (cf.Border.Has(TCellBorder::cbTop)) format_set_top(f, LXW_BORDER_THIN);
+    if (cf.Border.Has(TCellBorder::cbRight)) format_set_right(f, LXW_BORDER_THIN);
+    if (cf.Border.Has(TCellBorder::cbBottom)) format_set_bottom(f, LXW_BORDER_THIN);
+}
+
 } // namespace
 
 xlsx_sink::~xlsx_sink() { abandon(); }
@@ -78,12 +88,7 @@ void xlsx_sink::open(const std::string& path) {
         for (int k = 0; k < config_.Formats.Count(); ++k) {
             const TCellFormat& cf = config_.Formats[k];
             lxw_format* f = workbook_add_format(book_);
-            apply_font(f, cf.Font);
-            if (cf.WrapText) format_set_text_wrap(f);
-            if (cf.Border.Has(TCellBorder::cbLeft)) format_set_left(f, LXW_BORDER_THIN);
-            if (cf.Border.Has(TCellBorder::cbTop)) format_set_top(f, LXW_BORDER_THIN);
-            if (cf.Border.Has(TCellBorder::cbRight)) format_set_right(f, LXW_BORDER_THIN);
-            if (cf.Border.Has(TCellBorder::cbBottom)) format_set_bottom(f, LXW_BORDER_THIN);
+            apply_cell_format(f, cf);
             formats_.push_back(f);
         }
         for (const std::string& name : config_.Sheets) {
@@ -114,6 +119,18 @@ lxw_format* xlsx_sink::format_of(int format) const {
     return formats_[static_cast<std::size_t>(format)];
 }
 
+lxw_format* xlsx_sink::format_of(int format, const std::string& number_format) {
+    format_of(format); // fails for a format the writer does not have
+    const auto key = std::make_pair(format, number_format);
+    if (const auto it = number_formats_.find(key); it != number_formats_.end()) return it->second;
+    lxw_format* f = workbook_add_format(book_);
+    if (f == nullptr) throw xls_error("Cannot write \"" + path_ + "\": no memory for a cell format");
+    if (format >= 0) apply_cell_format(f, config_.Formats[format]);
+    format_set_num_format(f, number_format.c_str());
+    number_formats_.emplace(key, f);
+    return f;
+}
+
 void xlsx_sink::check_cell(int col, int row) const {
     if (book_ == nullptr) throw xls_error("File is not open");
     if (row < 0 || row >= row_limit() || col < 0 || col > 16383)
@@ -126,6 +143,14 @@ void xlsx_sink::text(int col, int row, std::string_view text, int format) {
     const std::string safe = xml_safe(text);
     const lxw_error e = worksheet_write_string(sheets_[current_], static_cast<lxw_row_t>(row),
                                                static_cast<lxw_col_t>(col), safe.c_str(), format_of(format));
+    if (e != LXW_NO_ERROR) fail("Cell R" + std::to_string(row) + ",C" + std::to_string(col), e);
+}
+
+void xlsx_sink::number(int col, int row, double value, std::string_view, const std::string& number_format,
+                       int format) {
+    check_cell(col, row);
+    const lxw_error e = worksheet_write_number(sheets_[current_], static_cast<lxw_row_t>(row),
+                                               static_cast<lxw_col_t>(col), value, format_of(format, number_format));
     if (e != LXW_NO_ERROR) fail("Cell R" + std::to_string(row) + ",C" + std::to_string(col), e);
 }
 
@@ -152,6 +177,7 @@ void xlsx_sink::close() {
     book_ = nullptr;
     sheets_.clear();
     formats_.clear();
+    number_formats_.clear();
     const lxw_error e = workbook_close(book);
     try {
         if (e != LXW_NO_ERROR) fail("Cannot write \"" + path_ + "\"", e);
@@ -176,6 +202,7 @@ void xlsx_sink::abandon() noexcept {
     }
     sheets_.clear();
     formats_.clear();
+    number_formats_.clear();
     if (!temp_path_.empty()) std::remove(temp_path_.c_str());
     temp_path_.clear();
 }

@@ -211,7 +211,8 @@ class installer_qtest : public QObject {
         for (const manifest_entry& e : record->entries)
             if (e.what == manifest_entry::kind::file && QFileInfo(QString::fromStdString(e.fields[0])).path() == path)
                 copied << QFileInfo(QString::fromStdString(e.fields[0])).fileName();
-        QCOMPARE(copied, (QStringList{"tavlar", "uninst", "s5as31r.html", "s5as31e.html", "libsurelcom.so.3", "std.s5t"}));
+        QCOMPARE(copied, (QStringList{"tavlar", "uninst", "s5as31r.html", "s5as31e.html", "libsurelcom.so.3", "std.s5t",
+                                      "std_en.s5t"}));
         QDateTime last;
         for (const QString& name : copied) {
             const QFileInfo target(path + QLatin1Char('/') + name);

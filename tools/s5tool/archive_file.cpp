@@ -3,7 +3,7 @@
 #include "archive_target.h"
 
 #include "lib_text.h"
-#include "surel_files/input_file.h"
+#include "surel_files/archive_file_check.h"
 #include "surelcom.h"
 
 #include <cstdio>
@@ -60,7 +60,7 @@ bool save_archive(uint8_t slot, const std::string& path) {
     return true;
 }
 
-bool is_archive_file(const std::string& path) { return tavlar::acquire::is_archive_file(path); }
+bool is_archive_file(const std::string& path) { return surel::files::is_archive_file(path); }
 
 bool load_archive(const std::string& path, uint8_t& slot) {
     uint8_t name[256], out_name[256];

@@ -2,13 +2,13 @@
 // jobs. It takes exactly the text the viewer takes after "/al:" and runs the
 // same attempts with the same waits; progress and outcome go to standard
 // output. Exit status: 0 archive downloaded and saved, 1 not, 2 argument refused.
-#include "acquire/acquisition_state.h"
+#include "acquire/acquisition_session.h"
 #include "acquire/autoload_target.h"
 #include "acquire/fastload_args.h"
 #include "acquire/fastload_run.h"
 #include "base/strings.h"
 #include "history_hook.h"
-#include "subcommand.h"
+#include "meter_cli.h"
 #include "surelcom.h"
 
 #include <cstdio>
@@ -26,27 +26,35 @@ std::string caption_of(const autoload_view& v) {
     return std::string(lang_text(v.caption_id));
 }
 
-int run_autoload(std::vector<std::string> args) {
-    std::string lang = "en";
-    take_option(args, "lang", lang);
-    if (lang != "en" && lang != "ru")
-        throw usage_error("--lang takes en or ru");
-    if (args.size() != 1)
-        throw usage_error("autoload takes one argument: \"PORT,SPEED,ADDRESS,x,x,x,ATTEMPTS,FOLDER\"");
-    const auto settings = parse_autoload_args(args[0]);
+struct autoload_args {
+    std::string text;
+    link_cli link;
+};
+
+void define(CLI::App& app, autoload_args& a) {
+    app.add_option("arguments", a.text, "\"PORT,SPEED,ADDRESS,x,x,x,ATTEMPTS,FOLDER\"")->required();
+    add_link_options(app, a.link, "57600", with_trace | without_speed | without_port);
+}
+
+int run_autoload(autoload_args& a) {
+    const auto settings = parse_autoload_args(a.text);
     if (!settings) {
         std::fprintf(stderr,
                      "s5tool: the argument is refused: it needs PORT 1..6, a non-negative SPEED, an ADDRESS 0..99 or\n"
                      "text, three unused fields, ATTEMPTS and an existing FOLDER: %s\n",
-                     args[0].c_str());
+                     a.text.c_str());
         return 2;
     }
-    set_langid(lang == "ru" ? lang_russian : lang_english);
-    s5_change_language(langid());
+    set_langid(a.link.lang == "ru" ? lang_russian : lang_english);
+    a.link.apply();
 
-    acquire::acquisition_state state;
-    state.autoload_mode = true;
-    const auto target = make_jobs_autoload_target(state);
+    // The run's own port, speed and address go into the target; --device,
+    // --timeout and --trace come from the options.
+    acquire::acquisition_session session;
+    acquire::link_target t = a.link.target;
+    t.port_index = uint8_t(settings->port);
+    session.set_target(t);
+    const auto target = make_jobs_autoload_target(session);
     autoload_run run(*settings, *target);
     const autoload_view& v = run.view();
     std::printf("%s %s bit/s%s%s\n", v.panels[0].c_str(), v.panels[1].c_str(),
@@ -75,22 +83,18 @@ int run_autoload(std::vector<std::string> args) {
     std::printf("%s\n", run.succeeded() ? ("saved " + run.file()).c_str() : "no archive saved");
     // A failed merge into the history is a failure of the run: the archive is
     // saved, but a scheduled job must notice that the history misses it.
-    const bool merged = !run.succeeded() || history_after_save(state.archive_slot, run.file());
-    if (state.archive_slot != acquire::no_archive_slot)
-        s5_free_data(state.archive_slot);
+    const bool merged = !run.succeeded() || history_after_save(target->saved_image(), run.file());
     return run.succeeded() && merged ? 0 : 1;
 }
 
-const subcommand_registrar autoload_command({
-    "autoload",
-    "unattended download of one archive into a folder, with attempts (as tavlar /al:)",
-    "autoload \"PORT,SPEED,ADDRESS,x,x,x,ATTEMPTS,FOLDER\" [--lang en|ru]\n"
-    "  PORT 1..6 (COM1..COM6); SPEED in bit/s; ADDRESS 0..99 for the RS-485 network,\n"
-    "  anything else for a direct line; ATTEMPTS 1..99; FOLDER an existing folder.\n"
-    "  The archive is saved as FOLDER/DD_MM_YY__H.ss5 (local date and hour).\n"
-    "  Exit status: 0 saved, 1 every attempt failed or the save failed, 2 argument refused.",
+const subcommand_registrar autoload_command(cli_subcommand<autoload_args>(
+    "autoload", "unattended download of one archive into a folder, with attempts (as tavlar /al:)", define,
     run_autoload,
-});
+    "PORT 1..6 (COM1..COM6); SPEED in bit/s; ADDRESS 0..99 for the RS-485 network,\n"
+    "anything else for a direct line; ATTEMPTS 1..99; FOLDER an existing folder.\n"
+    "The archive is saved as FOLDER/DD_MM_YY__H.ss5 (local date and hour); --device\n"
+    "maps the argument's port.\n"
+    "Exit status: 0 saved, 1 every attempt failed or the save failed, 2 argument refused."));
 
 } // namespace
 } // namespace s5tool

@@ -1,31 +1,32 @@
 // s5tool clock set: writes the computer's date and time into a meter.
-#include "config_jobs.h"
-#include "meter_commands.h"
-#include "subcommand.h"
+#include "meter_cli.h"
 
 namespace s5tool {
 namespace {
 
-int run_clock(const std::vector<std::string>& in) {
-    std::vector<std::string> args = in;
-    if (args.empty() || args.front() != "set")
-        throw usage_error("give set");
-    args.erase(args.begin());
-    link_options link;
-    const auto target = take_target(args, link);
-    if (!args.empty())
-        throw usage_error("unexpected argument \"" + args.front() + "\"");
-    auto job = tavlar::acquire::make_clock_write(target);
-    return drive(*job, link);
+struct clock_args {
+    std::string action;
+    link_cli link;
+};
+
+void define(CLI::App& app, clock_args& a) {
+    app.add_option("action", a.action, "set: write the computer's date and time")
+        ->required()
+        ->check(CLI::IsMember({"set"}));
+    add_link_options(app, a.link, "57600", with_address);
 }
 
-const subcommand_registrar clock_command({
-    "clock",
-    "set a meter's clock to the computer's date and time",
-    std::string("clock set [line options] [--address N]\n") + kLinkOptionsUsage + kAddressUsage +
-        "Exit status 0 when the meter accepted the time.",
-    run_clock,
-});
+int run(clock_args& a) {
+    a.link.apply();
+    tavlar::acquire::acquisition_session session;
+    session.set_target(a.link.target);
+    return drive(session, "clock", session.start_clock_write(), a.link);
+}
+
+const subcommand_registrar clock_command(cli_subcommand<clock_args>(
+    "clock", "set a meter's clock to the computer's date and time", define, run,
+    "Without --address the requests go inside the direct line's frame exchange.\n"
+    "Exit status 0 when the meter accepted the time."));
 
 } // namespace
 } // namespace s5tool

@@ -96,6 +96,24 @@ int run_import(std::vector<std::string>& args) {
     return failed ? 1 : 0;
 }
 
+// The meters whose latest download was imported more than DAYS days ago.
+int print_stale(history_store& store, const std::string& days_text) {
+    long days = -1;
+    try {
+        std::size_t used = 0;
+        days = std::stol(days_text, &used);
+        if (used != days_text.size()) days = -1;
+    } catch (const std::exception&) {
+    }
+    if (days < 0 || days > 36500) throw usage_error("--stale takes whole days 0..36500");
+    // The stored times are UTC ISO 8601 text, so they compare as text.
+    const std::string cutoff = utc_now_text(std::int64_t(days) * 86400);
+    for (const auto& [serial, last] : store.last_imports())
+        if (last < cutoff)
+            std::printf("meter %d  %s  last read %s\n", serial, store.description(serial).c_str(), last.c_str());
+    return 0;
+}
+
 int run_meters(std::vector<std::string>& args) {
     std::string description;
     const bool describe = take_option(args, "description", description);
@@ -105,6 +123,11 @@ int run_meters(std::vector<std::string>& args) {
         no_more(args);
         store->set_description(serial, description);
         return 0;
+    }
+    std::string stale;
+    if (take_option(args, "stale", stale)) {
+        no_more(args);
+        return print_stale(*store, stale);
     }
     no_more(args);
     for (const meter_summary& m : store->meters()) {
@@ -271,6 +294,7 @@ const subcommand_registrar history_command({
     std::string("history ACTION [--db PATH|postgresql://...] ...\n"
                 "  history import [--lang en|ru] FILE|FOLDER...   merge archive files (.ss5) or raw images (.bin, .img)\n"
                 "  history meters [--serial N --description TEXT]\n"
+                "  history meters --stale DAYS         the meters whose last read is older than DAYS days\n"
                 "  history report --serial N [options] [-o OUT]   the text report over the merged history\n"
                 "  history gaps --serial N [--kind K] [--from T] [--to T] [-o OUT [--overwrite]]\n"
                 "  history export --serial N [--kind K] --format csv|json [--from T] [--to T] [-o OUT [--overwrite]]\n"

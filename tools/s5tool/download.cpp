@@ -6,10 +6,9 @@
 #include "downloads.h"
 #include "history_hook.h"
 #include "interrupt.h"
-#include "speed_table.h"
+#include "meter_cli.h"
 #include "output_target.h"
-#include "port_problem.h"
-#include "subcommand.h"
+#include "speed_table.h"
 #include "surel_files/settings_folder.h"
 #include "surelcom.h"
 
@@ -31,42 +30,6 @@ namespace {
 std::string state_text(uint8_t code, int lang) {
     return tavlar::builtin_text(tavlar::link_state_text(code), lang == 0 ? tavlar::language::russian
                                                                            : tavlar::language::english);
-}
-
-// Port name from "COM3" or "3".
-uint8_t port_index_of(const std::string& text) {
-    std::string digits = text.rfind("COM", 0) == 0 ? text.substr(3) : text;
-    int n = 0;
-    try {
-        n = std::stoi(digits);
-    } catch (const std::exception&) {
-        n = 0;
-    }
-    if (n < 1 || n > 6)
-        throw usage_error("--port takes COM1..COM6");
-    return uint8_t(n - 1);
-}
-
-uint8_t speed_index_of(const std::string& text) {
-    if (auto index = tavlar::acquire::speed_index_of(text))
-        return *index;
-    throw usage_error("--speed takes " + std::string(tavlar::acquire::speed_list_text()));
-}
-
-// A whole number in [low, high] for an option.
-uint8_t number_option(const std::string& name, const std::string& text, int low, int high) {
-    int n = -1;
-    try {
-        size_t used = 0;
-        n = std::stoi(text, &used);
-        if (used != text.size())
-            n = -1;
-    } catch (const std::exception&) {
-        n = -1;
-    }
-    if (n < low || n > high)
-        throw usage_error("--" + name + " takes " + std::to_string(low) + ".." + std::to_string(high));
-    return uint8_t(n);
 }
 
 // The image of a slot: its bytes (block count x 36 of them) and geometry.
@@ -128,40 +91,31 @@ void keep_for_recovery(uint8_t slot) {
         std::fprintf(stderr, "s5tool download: the image could not be kept either: %s\n", kept.error.c_str());
 }
 
-int run_download(const std::vector<std::string>& in) {
-    std::vector<std::string> args = in;
-    std::string port = "COM1", device, speed = "57600", timeout = "2.0", trace, raw, output, lang = "en";
-    std::string address, carrier_entry;
-    take_option(args, "port", port);
-    take_option(args, "device", device);
-    take_option(args, "speed", speed);
-    take_option(args, "timeout", timeout);
-    take_option(args, "trace", trace);
-    take_option(args, "raw", raw);
-    const bool has_address = take_option(args, "address", address);
-    const bool has_entry = take_option(args, "carrier-entry", carrier_entry);
-    if (!take_option(args, "output", output))
-        take_option(args, "o", output);
-    take_option(args, "lang", lang);
-    const bool quiet = take_flag(args, "quiet");
-    const bool overwrite = take_flag(args, "overwrite");
-    if (!args.empty())
-        throw usage_error("unexpected argument \"" + args.front() + "\"");
-    if (has_address && has_entry)
+struct download_args {
+    std::string raw, output;
+    bool quiet = false, overwrite = false;
+    link_cli link;
+};
+
+void define(CLI::App& app, download_args& a) {
+    add_link_options(app, a.link, "57600", with_address | with_carrier_entry | with_trace);
+    app.add_option("--raw", a.raw, "write the image bytes as received to FILE");
+    app.add_option("-o,--output", a.output,
+                   "save the image as an archive file (\".ss5\" added when the name has no dot)");
+    app.add_flag("--overwrite", a.overwrite,
+                 "replace existing output files (an existing file under -o only when it is an archive file)");
+    app.add_flag("--quiet", a.quiet, "no progress lines");
+}
+
+int run_download(download_args& a) {
+    const link_cli& link = a.link;
+    const std::string& raw = a.raw;
+    const std::string& output = a.output;
+    const std::string& trace = link.trace;
+    const bool overwrite = a.overwrite, quiet = a.quiet;
+    if (link.target.network && link.target.carrier_entry)
         throw usage_error("--address and --carrier-entry do not go together");
-    const int l = lang == "ru" ? 0 : 1;
-    tavlar::acquire::acquisition_state state;
-    state.port_index = port_index_of(port);
-    state.speed_index = speed_index_of(speed);
-    // -1: not asked for.
-    const int net_address = has_address ? number_option("address", address, 0, 99) : -1;
-    const int entry = has_entry ? number_option("carrier-entry", carrier_entry, 0, 255) : -1;
-    float factor = 0;
-    try {
-        factor = std::stof(timeout);
-    } catch (const std::exception&) {
-        throw usage_error("--timeout takes seconds, e.g. 2.0");
-    }
+    const int l = link.lang == "ru" ? 0 : 1;
 
     // Every output is checked before the download starts: a download of
     // minutes is never thrown away for a target that cannot be written.
@@ -181,42 +135,35 @@ int run_download(const std::vector<std::string>& in) {
     if (!trace.empty())
         trace_file.emplace(trace, overwrite);
 
-    s5_timeout(factor);
-    if (!device.empty())
-        s5_map_port_device(state.port_index, device.c_str());
     if (trace_file)
         s5_set_trace_file(trace_file->temporary_path().c_str());
-    s5_change_language(uint8_t(l == 0 ? 0 : 1));
+    s5_change_language(uint8_t(l));
     install_message_printer(overwrite);
 
+    tavlar::acquire::acquisition_session session;
+    session.set_target(link.target);
+    const bool network = link.target.network;
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<tavlar::acquire::job> job =
-        net_address >= 0 ? tavlar::acquire::make_network_download(state, uint8_t(net_address))
-        : entry >= 0     ? tavlar::acquire::make_carrier_download(state, uint8_t(entry), std::nullopt)
-                         : tavlar::acquire::make_direct_download(state);
-    job->start();
+    const bool started = network                   ? session.start_network_download()
+                         : link.target.carrier_entry ? session.start_carrier_download()
+                                                     : session.start_direct_download();
     const bool tty = isatty(STDERR_FILENO);
     int last_shown = -1;
-    tavlar::acquire::job_report report = job->poll();
-    while (report.phase == tavlar::acquire::job_phase::running) {
+    const bool ok = drive(session, "download", started, link, [&](const tavlar::acquire::job_report& r) {
+        // SIGTERM and SIGHUP cancel as Ctrl-C does, so the partial files go.
         if (interrupt_requested())
-            job->cancel();
-        const int shown = report.percent * 16 + report.link_state;
+            session.cancel();
+        const int shown = r.percent * 16 + r.link_state;
         if (!quiet && (tty || shown / 16 / 10 != last_shown / 16 / 10 || shown % 16 != last_shown % 16)) {
-            std::fprintf(stderr, tty ? "\r%3d%%  %-32s" : "%3d%%  %s\n", report.percent,
-                         state_text(report.link_state, l).c_str());
+            std::fprintf(stderr, tty ? "\r%3d%%  %-32s" : "%3d%%  %s\n", r.percent, state_text(r.link_state, l).c_str());
             last_shown = shown;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        report = job->poll();
-    }
+    }) == 0;
+    const tavlar::acquire::job_report report = session.poll();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!quiet && tty)
         std::fputc('\n', stderr);
-    if (report.message) {
-        const tavlar::builtin_texts texts(l == 0 ? tavlar::language::russian : tavlar::language::english);
-        std::fprintf(stderr, "s5tool download: %s\n", report.message->first_box(texts).c_str());
-    }
+    const auto& error = session.error();
     int status = 0;
     if (trace_file) {
         const bool complete = s5_trace_complete() == 1;
@@ -230,22 +177,18 @@ int run_download(const std::vector<std::string>& in) {
             status = 1;
         }
     }
-    const bool network = net_address >= 0;
-    const uint8_t link = network ? report.link_state : tavlar::acquire::library_link_state();
-    const uint8_t slot = state.archive_slot;
-    const bool ok = report.phase == tavlar::acquire::job_phase::succeeded;
-    if (const std::string problem = ok ? std::string() : tavlar::acquire::port_problem("COM" + std::to_string(state.port_index + 1));
-        !problem.empty()) {
-        std::fprintf(stderr, "s5tool download: %s\n", problem.c_str());
-        tavlar::acquire::release_archive(state);
+    const uint8_t link_state = network ? report.link_state : tavlar::acquire::library_link_state();
+    // A port that did not open has said why; the link state adds nothing.
+    if (!ok && error && error->port)
         return 1;
-    }
-    std::printf("%s\n", outcome_line(report, ok && network ? 10 : link, network, l).c_str());
+    std::printf("%s\n", outcome_line(report, ok && network ? 10 : link_state, network, l).c_str());
     if (!ok)
         status = 1;
-    if (ok) {
+    const auto taken = session.take_image();
+    if (ok && taken) {
+        const uint8_t slot = *taken;
         const slot_image s = image_of(slot);
-        print_summary(slot, s, seconds, uint32_t(tavlar::acquire::speed_bits(state.speed_index)));
+        print_summary(slot, s, seconds, uint32_t(tavlar::acquire::speed_bits(link.target.speed_index)));
         bool kept = true;
         if (!raw.empty()) {
             try {
@@ -264,33 +207,19 @@ int run_download(const std::vector<std::string>& in) {
         } else if (!output.empty() && !history_after_save(slot, output)) {
             status = 1;
         }
+        s5_free_data(slot);
     }
-    tavlar::acquire::release_archive(state);
     return status;
 }
 
-const subcommand_registrar download_command({
-    "download",
-    "download the archive of a meter on a serial port",
-    "download [--port COM1..COM6] [--device PATH] [--speed BPS] [--timeout SECONDS]\n"
-    "                [--address N | --carrier-entry K]\n"
-    "                [--trace FILE] [--raw FILE] [-o|--output FILE.ss5] [--overwrite]\n"
-    "                [--lang en|ru] [--quiet]\n"
-    "  --device PATH   use this device for the port (instead of COMn= in surelcom.ini)\n"
-    "  --speed BPS     link speed after the wake at 2400 bit/s (default 57600)\n"
-    "  --timeout S     time-out factor in seconds (default 2.0)\n"
-    "  --address N     network download over RS-485 from the meter at address N (0..99, 0 = any)\n"
-    "  --carrier-entry K  the archive carrier serves its stored archive K first\n"
-    "  --trace FILE    write every byte on the line to FILE\n"
-    "  --raw FILE      write the image bytes as received\n"
-    "  -o FILE         save the image as an archive file (\".ss5\" added when the name has no dot)\n"
-    "  --overwrite     replace existing output files (an existing file under -o only when it\n"
-    "                  is an archive file)\n"
-    "The outputs are checked before the download starts; when one still fails at the\n"
-    "end, the image is kept in a file of the settings folder and its path printed.\n"
-    "Exit status 0 only when the whole image arrived (and was written).",
-    run_download,
-});
+const subcommand_registrar download_command(cli_subcommand<download_args>(
+    "download", "download the archive of a meter on a serial port", define, run_download,
+    "The speed is the link speed after the wake at 2400 bit/s. With --address the network\n"
+    "download runs over RS-485; with --carrier-entry the archive carrier serves its stored\n"
+    "archive first. The outputs are checked before the download starts; when one still\n"
+    "fails at the end, the image is kept in a file of the settings folder and its path\n"
+    "printed. Ctrl-C stops the download at its next step.\n"
+    "Exit status 0 only when the whole image arrived (and was written)."));
 
 } // namespace
 } // namespace s5tool

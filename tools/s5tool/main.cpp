@@ -16,6 +16,11 @@ std::vector<subcommand>& registry() {
     return list;
 }
 
+// "usage: s5tool ..." from the usage line, or the help made from the options.
+std::string help_of(const subcommand& c) {
+    return c.help ? c.help() : "usage: s5tool " + c.usage + "\n";
+}
+
 const subcommand* find(const std::string& name) {
     for (const auto& c : registry())
         if (c.name == name)
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
     if (name == "help" || name == "--help" || name == "-h") {
         if (!args.empty()) {
             if (const subcommand* c = find(args[0])) {
-                std::printf("usage: s5tool %s\n", c->usage.c_str());
+                std::fputs(help_of(*c).c_str(), stdout);
                 return checked_stdout(name, 0);
             }
         }
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
     try {
         return checked_stdout(name, cmd->run(args));
     } catch (const usage_error& e) {
-        std::fprintf(stderr, "s5tool %s: %s\nusage: s5tool %s\n", name.c_str(), e.what(), cmd->usage.c_str());
+        std::fprintf(stderr, "s5tool %s: %s\n%s", name.c_str(), e.what(), help_of(*cmd).c_str());
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "s5tool %s: %s\n", name.c_str(), e.what());

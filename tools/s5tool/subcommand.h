@@ -4,7 +4,9 @@
 //         "decode FILE [--json]", [](const std::vector<std::string>& args) { ...; return 0; }});
 //
 // main() picks the subcommand by its name (the first argument) and hands it
-// the remaining arguments; the exit status is what run returns.
+// the remaining arguments; the exit status is what run returns. The meter
+// commands define their options once with CLI11 (meter_cli.h), which also
+// prints their help.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,7 @@ struct subcommand {
     std::string summary; // one line for the command list
     std::string usage;   // arguments and options, shown by "s5tool help NAME"
     std::function<int(const std::vector<std::string>& args)> run;
+    std::function<std::string()> help = {}; // when set, the help text instead of the usage line
 };
 
 // Adds a subcommand.

@@ -1,12 +1,14 @@
 #include "acq_state.h"
 
-#include "speed_table.h"
+#include "base/strings.h"
+#include "job_messages.h"
+#include "ui/common/message_box.h"
 
 namespace tavlar {
 
-acquisition_state& acquisition() {
-    static acquisition_state state;
-    return state;
+acquire::acquisition_session& viewer_session() {
+    static acquire::acquisition_session session;
+    return session;
 }
 
 acquire::tarcdescr_i& editable_descriptors() {
@@ -14,16 +16,25 @@ acquire::tarcdescr_i& editable_descriptors() {
     return d;
 }
 
-acquire::tarcdescr_act& current_descriptors() {
-    static acquire::tarcdescr_act d;
-    return d;
+QString session_error_text(const acquire::session_error& error) {
+    const language lang = langid() == lang_english ? language::english : language::russian;
+    return QString::fromStdString(error.text(acquisition_texts(), lang));
 }
 
-bool& meter_command_running() {
-    static bool running = false;
-    return running;
+void show_session_error(const acquire::acquisition_session& session) {
+    const auto& error = session.error();
+    if (!error)
+        return;
+    if (error->message && !error->port) {
+        acquire::job_report r;
+        r.phase = acquire::job_phase::failed;
+        r.message = error->message;
+        show_job_message(r);
+        return;
+    }
+    // A port that did not open, a busy line, or a failure the state field shows.
+    if (error->port || error->refused_busy)
+        show_box(session_error_text(*error), QStringLiteral("ERROR"), box_kind::error);
 }
-
-int speed_code(uint8_t speed_index) { return acquire::speed_key(speed_index); }
 
 } // namespace tavlar

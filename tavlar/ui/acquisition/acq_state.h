@@ -1,30 +1,27 @@
-// Acquisition state of the viewer and the two archive descriptor objects: one
-// instance each for the whole run.
+// The viewer's acquisition session and the descriptors the tuning page edits:
+// one instance each for the whole run. Every meter window drives its
+// operations through the session and observes it; the held archive belongs
+// to the document, which takes each downloaded image from the session.
 #pragma once
 
-#include "acquisition_state.h"
+#include "acquisition_session.h"
 #include "arc_config.h"
 
-#include <cstdint>
+#include <QString>
 
 namespace tavlar {
 
-using acquire::acquisition_state;
-using acquire::no_archive_slot;
-
-// The acquisition state of the run.
-acquisition_state& acquisition();
+// The session of the run.
+acquire::acquisition_session& viewer_session();
 
 // The editable descriptors behind the "Tuning of archives" page.
 acquire::tarcdescr_i& editable_descriptors();
-// The descriptors of the archive the viewer holds (arc_present).
-acquire::tarcdescr_act& current_descriptors();
 
-// Set while a configuration or clock command runs: the library serves one
-// exchange at a time, so a download waits for it (and it for a download).
-bool& meter_command_running();
+// The text of a session error in the viewer's language.
+QString session_error_text(const acquire::session_error& error);
 
-// Speed key handed to the library: 115200 divided by the bit rate.
-int speed_code(uint8_t speed_index);
+// Shows the last operation's failure (its message box, with the port's
+// diagnosis when the port did not open), if any.
+void show_session_error(const acquire::acquisition_session& session);
 
 } // namespace tavlar

@@ -35,8 +35,7 @@ void tcarrier_panel::read_syom_buttonClick() {
     if (window->isVisible())
         return;
     connect(window, &Tsyomread_form::list_read, this, &tcarrier_panel::show_read_list, Qt::SingleShotConnection);
-    const acquisition_state& a = acquisition();
-    window->start_reading(a.port_index, speed_code(a.speed_index));
+    window->start_reading();
 }
 
 void tcarrier_panel::show_read_list(const carrier_list& list) {
@@ -61,23 +60,28 @@ void tcarrier_panel::clear_syom_buttonClick() {
         return;
     if (!window->confirm(qtext(1213), qtext(1214), qtext(1215)))
         return;
-    // The carrier's clear takes the line for a while: it runs as a job the timer polls.
-    const acquisition_state& a = acquisition();
+    // The carrier's clear takes the line for a while: the session runs it and
+    // the timer polls it. A download or list read meanwhile is refused.
+    if (!viewer_session().start_carrier_clear()) {
+        show_session_error(viewer_session());
+        return;
+    }
     clear_running_ = true;
     c_.read_syom_button->setEnabled(false);
     c_.clear_syom_button->setEnabled(false);
-    clear_job_.start(a.port_index, speed_code(a.speed_index));
     clear_timer_->start();
 }
 
 void tcarrier_panel::poll_clear() {
-    if (!clear_job_.finished())
+    acquire::acquisition_session& session = viewer_session();
+    const acquire::job_report r = session.poll();
+    if (r.phase == acquire::job_phase::running)
         return;
     clear_timer_->stop();
     clear_running_ = false;
     c_.read_syom_button->setEnabled(true);
     c_.clear_syom_button->setEnabled(true);
-    const bool ok = clear_job_.ok();
+    const bool ok = r.phase == acquire::job_phase::succeeded;
     if (ok) {
         // The entries are gone: a stale list would offer archives the carrier no longer has.
         c_.syom_ListBox->clear();
@@ -86,7 +90,10 @@ void tcarrier_panel::poll_clear() {
         c_.syom_head_label->setText(QStringLiteral(" "));
         show_box(qtext(1216), QStringLiteral("Information"), box_kind::information);
     } else {
-        show_box(qtext(1217), QStringLiteral("Error"), box_kind::error);
+        QString text = qtext(1217);
+        if (session.error() && session.error()->port)
+            text += QStringLiteral("\r\n") + session_error_text(*session.error());
+        show_box(text, QStringLiteral("Error"), box_kind::error);
     }
     emit clear_finished(ok);
 }

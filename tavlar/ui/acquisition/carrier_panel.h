@@ -57,7 +57,6 @@ class tcarrier_panel : public QObject {
     std::vector<uint8_t>& carrier_types_;
     std::function<Tsyomread_form*()> read_window_;
     std::function<Tsyom_format_form*()> format_window_;
-    carrier_clear_job clear_job_;
     QTimer* clear_timer_ = nullptr;
     bool clear_running_ = false;
 };

@@ -1,6 +1,5 @@
 #include "ui/acquisition/device_choice.h"
 
-#include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/dlist_form.h"
 #include "acquire/pribdb.h"
 #include "ui/acquisition/pribdb_boxes.h"
@@ -26,7 +25,7 @@ tdevice_choice::tdevice_choice(controls c, std::function<Tdescrlist_form*()> lis
 }
 
 void tdevice_choice::device_identity_show() {
-    const int32_t serial = acquisition().device_serial;
+    const int32_t serial = held_serial_;
     if (serial <= 0) {
         c_.serial_edit->setText(qtext(157));
         c_.descr_prib_edit->clear();
@@ -96,7 +95,7 @@ void tdevice_choice::descr_prib_editExit() {
         return;
     }
     remembered_descr_ = text;
-    if (directory_write([&] { return directory::device_descr_write(acquisition().device_serial, to_utf8(text)); }) &&
+    if (directory_write([&] { return directory::device_descr_write(held_serial_, to_utf8(text)); }) &&
         description_saved_)
         description_saved_();
 }

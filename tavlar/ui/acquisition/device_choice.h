@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 
 class QLabel;
@@ -39,6 +40,8 @@ class tdevice_choice : public QObject {
     tdevice_choice(controls c, std::function<Tdescrlist_form*()> list_window,
                    std::function<void()> description_saved, QObject* parent);
 
+    // The serial number of the held archive's device (-1 unknown, or no archive).
+    void set_held_serial(int32_t serial) { held_serial_ = serial; }
     // Serial field and description of the held archive's device.
     void device_identity_show();
 
@@ -52,6 +55,7 @@ class tdevice_choice : public QObject {
   private:
     void descr_prib_editExit();
     controls c_;
+    int32_t held_serial_ = -1;
     std::function<Tdescrlist_form*()> list_window_;
     std::function<void()> description_saved_;
     QString remembered_descr_;

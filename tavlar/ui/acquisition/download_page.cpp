@@ -5,6 +5,7 @@
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
 #include "downloads.h"
+#include "modbus_step.h"
 #include "job_messages.h"
 
 #include <QComboBox>
@@ -41,7 +42,13 @@ download_page::download_page(const load_page_controls& controls, QObject* parent
     refresh_texts();
 }
 
-download_page::~download_page() = default;
+download_page::~download_page() {
+    // A download this page started ends with the page (the session outlives it).
+    if (poll_timer_->isActive()) {
+        viewer_session().cancel();
+        viewer_session().wait();
+    }
+}
 
 void download_page::refresh_texts() {
     for (int i = 0; i < int(link_state_texts_.size()); ++i)
@@ -51,11 +58,15 @@ void download_page::refresh_texts() {
 bool download_page::network_target() const { return !c_.s5net_box->isHidden(); }
 
 std::optional<uint8_t> download_page::confirm_net_target(const QString& action) const {
-    const QString field = c_.netnum_485_edit->text();
-    bool number = false;
-    const int address = field.toInt(&number);
-    if (c_.netnum_485_edit->isHidden() || field == QStringLiteral("-") || field.isEmpty() || !number ||
-        address < 0 || address > 99) {
+    // The field goes through the same parser as s5tool's --address.
+    std::optional<uint8_t> address;
+    try {
+        if (!c_.netnum_485_edit->isHidden())
+            address = acquire::parse_address(c_.netnum_485_edit->text().toStdString());
+    } catch (const acquire::link_value_error&) {
+        address.reset();
+    }
+    if (!address) {
         show_box(qtext(text_select_device), QStringLiteral("!"), box_kind::information);
         return std::nullopt;
     }
@@ -64,74 +75,84 @@ std::optional<uint8_t> download_page::confirm_net_target(const QString& action) 
         show_box(action + QLatin1Char(' ') + description, QStringLiteral("??"), box_kind::question,
                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return std::nullopt;
-    return uint8_t(address);
+    return address;
 }
 
 void download_page::askbuttonClick() {
-    acquisition_state& state = acquisition();
-    if (state.exchange_busy || meter_command_running())
+    acquire::acquisition_session& session = viewer_session();
+    if (session.busy())
         return;
-    acquire::select_port(state);
-    state.net_address = 0;
-    job_is_network_ = false;
+    acquire::link_target t = session.target();
+    t.network = false;
+    t.net_address = 0;
+    t.carrier_entry.reset();
+    bool started = false;
     if (!c_.groupbox_syom->isHidden()) {
         const int row = c_.syom_ListBox->currentRow();
         std::optional<uint8_t> type;
         if (row >= 0 && size_t(row) < carrier_types.size())
             type = carrier_types[size_t(row)];
-        current_descriptors().arc_present = false;
-        job_ = acquire::make_carrier_download(state, row >= 0 ? uint8_t(row) : uint8_t(255), type);
+        t.carrier_entry = row >= 0 ? uint8_t(row) : uint8_t(255);
+        session.set_target(t);
+        emit download_started();
+        started = session.start_carrier_download(type);
     } else if (network_target()) {
         const auto address = confirm_net_target(qtext(text_load_archive));
         if (!address)
             return;
-        current_descriptors().arc_present = false;
-        job_ = acquire::make_network_download(state, *address);
-        job_is_network_ = true;
+        t.network = true;
+        t.net_address = *address;
+        session.set_target(t);
+        emit download_started();
+        started = session.start_network_download();
     } else {
-        current_descriptors().arc_present = false;
-        job_ = acquire::make_direct_download(state);
+        session.set_target(t);
+        emit download_started();
+        started = session.start_direct_download();
     }
-    if (!job_->start()) {
-        if (!state.autoload_mode)
-            show_job_message(job_->poll());
-        job_.reset();
+    if (!started) {
+        emit download_failed();
+        show_session_error(session);
         return;
     }
-    timer_tick();
     poll_timer_->start();
+    timer_tick();
 }
 
 void download_page::poll_job() {
-    if (!job_)
+    acquire::acquisition_session& session = viewer_session();
+    if (!poll_timer_->isActive())
         return;
-    const acquire::job_report r = job_->poll();
+    const acquire::job_report r = session.poll();
     c_.recvprogrs->setValue(r.percent);
     if (r.phase == acquire::job_phase::running)
         return;
     poll_timer_->stop();
-    job_.reset();
     timer_tick();
-    if (r.phase == acquire::job_phase::succeeded)
-        emit archive_downloaded(acquisition().archive_slot);
-    else if (!acquisition().autoload_mode)
-        show_job_message(r);
+    if (r.phase == acquire::job_phase::succeeded) {
+        if (const auto slot = session.take_image()) {
+            emit archive_downloaded(*slot);
+            return;
+        }
+    }
+    emit download_failed();
+    show_session_error(session);
 }
 
 void download_page::break_buttonClick() {
-    if (!acquisition().exchange_busy || !job_)
-        return;
-    job_->cancel();
-    acquisition().net_download_active = false;
+    if (poll_timer_->isActive())
+        viewer_session().cancel();
 }
 
 void download_page::timer_tick() {
-    const bool busy = acquisition().exchange_busy;
+    const acquire::acquisition_session& session = viewer_session();
+    const bool busy = session.busy();
     c_.askbutton->setEnabled(!busy);
     c_.speed_combo->setEnabled(!busy);
     c_.port_combo->setEnabled(!busy);
-    c_.break_button->setEnabled(busy);
-    const int state = acquisition().net_download_active ? 7 : acquire::library_link_state();
+    c_.break_button->setEnabled(busy && poll_timer_->isActive());
+    const int state =
+        session.running() == acquire::operation::network_download ? 7 : acquire::library_link_state();
     if (state < int(link_state_texts_.size()) && c_.state_obmen_edit->text() != link_state_texts_[size_t(state)])
         c_.state_obmen_edit->setText(link_state_texts_[size_t(state)]);
 }
@@ -144,21 +165,25 @@ void download_page::radio_connecttypeClick() {
 }
 
 void download_page::port_comboChange() {
+    acquire::link_target t = viewer_session().target();
     const int item = matching_item(c_.port_combo);
     if (item >= 0)
-        acquisition().port_index = uint8_t(item);
-    c_.port_combo->setEditText(c_.port_combo->itemText(acquisition().port_index));
-    acquire::select_port(acquisition());
+        t.port_index = uint8_t(item);
+    viewer_session().set_target(t);
+    c_.port_combo->setEditText(c_.port_combo->itemText(t.port_index));
+    acquire::select_port(t);
     c_.askbutton->setFocus();
 }
 
 void download_page::speed_comboChange() {
+    acquire::link_target t = viewer_session().target();
     const int item = matching_item(c_.speed_combo);
     if (item >= 0)
-        acquisition().speed_index = acquire::speed_index_of_item(item);
-    const int shown = acquire::speed_item_of_index(acquisition().speed_index);
+        t.speed_index = acquire::speed_index_of_item(item);
+    viewer_session().set_target(t);
+    const int shown = acquire::speed_item_of_index(t.speed_index);
     c_.speed_combo->setEditText(c_.speed_combo->itemText(shown >= 0 ? shown : 5));
-    acquire::select_port(acquisition());
+    acquire::select_port(t);
     if (item < 0)
         c_.askbutton->setFocus();
 }

@@ -1,6 +1,7 @@
 // The "Load archive" page: port and speed lists, connection kind and its
-// panels, start and break, progress and link state. It drives the download
-// jobs and polls them from a timer; the main window owns the controls.
+// panels, start and break, progress and link state. It starts the downloads
+// on the viewer's session and polls it from a timer; the main window owns the
+// controls.
 #pragma once
 
 #include "job.h"
@@ -72,16 +73,18 @@ class download_page : public QObject {
     std::vector<uint8_t> carrier_types;
 
   signals:
-    // A download ended with a complete new image in the slot.
+    // A download started: the held archive is gone (the document lets it go).
+    void download_started();
+    // A download ended with a complete new image; the receiver owns the slot.
     void archive_downloaded(uint8_t slot);
+    // A download ended without an image (failed or broken off).
+    void download_failed();
 
   private:
     void poll_job();
 
     load_page_controls c_;
-    std::unique_ptr<acquire::job> job_;
-    bool job_is_network_ = false;
-    QTimer* poll_timer_;
+    QTimer* poll_timer_; // runs while this page's download runs
     std::array<QString, 14> link_state_texts_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/acquisition/syom_read.h"
 
+#include "ui/acquisition/acq_state.h"
 #include "ui/common/controls.h"
 #include "ui/common/lang_updators.h"
 #include "ui/common/message_box.h"
@@ -26,37 +27,43 @@ Tsyomread_form::Tsyomread_form(QWidget* parent) : QDialog(parent) {
     register_caption(this, 1204);
 }
 
-void Tsyomread_form::start_reading(uint8_t port_index, int speed_code) {
-    port_index_ = port_index;
-    speed_code_ = speed_code;
-    open();
-}
+void Tsyomread_form::start_reading() { open(); }
 
 // The reading starts when the window shows; the timer follows it.
 void Tsyomread_form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     carrier_read_done = false;
-    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    job_.start(port_index_, speed_code_);
+    reading_ = viewer_session().start_carrier_list();
+    if (!reading_) {
+        // Another operation holds the line: nothing was read.
+        show_session_error(viewer_session());
+        carrier_read_done = true;
+    }
     Timer1->start();
 }
 
 void Tsyomread_form::Timer1Timer() {
+    acquire::acquisition_session& session = viewer_session();
     if (carrier_read_done) {
         Timer1->stop();
         accept();
-        emit list_read(job_.result());
+        if (reading_)
+            emit list_read(session.carrier());
+        reading_ = false;
         return;
     }
-    const int expected = job_.entries_expected();
-    ProgressBar1->setMaximum(expected > 0 ? expected - 1 : 1);
-    ProgressBar1->setValue(qMin(job_.entries_read(), ProgressBar1->maximum()));
-    if (!job_.finished())
+    const acquire::job_report r = session.poll();
+    ProgressBar1->setValue(r.percent);
+    if (r.phase == acquire::job_phase::running)
         return;
-    if (!job_.result().complete) {
+    if (r.phase == acquire::job_phase::failed) {
         Timer1->stop(); // no second box from the ticks while this one is open
-        show_box(qtext(1217), QStringLiteral("Error"), box_kind::error);
+        QString text = qtext(1217);
+        if (session.error() && session.error()->port)
+            text += QStringLiteral("\r\n") + session_error_text(*session.error());
+        show_box(text, QStringLiteral("Error"), box_kind::error);
         Timer1->start();
     }
     carrier_read_done = true;

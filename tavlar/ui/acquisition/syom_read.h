@@ -1,5 +1,6 @@
-// Reading window of the archive carrier's list: a progress bar while the list
-// is read; it cannot be closed meanwhile and closes itself when done.
+// Reading window of the archive carrier's list: a progress bar while the
+// session reads the list; it cannot be closed meanwhile and closes itself
+// when done.
 #pragma once
 
 #include "acquire/carrier_list.h"
@@ -17,9 +18,9 @@ class Tsyomread_form : public QDialog {
     explicit Tsyomread_form(QWidget* parent = nullptr);
 
     // Shows the window (modal for the user, without an event loop of its own)
-    // and reads the list over the port and speed code given; list_read tells
-    // what was read once the window has closed itself.
-    void start_reading(uint8_t port_index, int speed_code);
+    // and reads the list on the viewer's session; list_read tells what was
+    // read once the window has closed itself.
+    void start_reading();
 
     QProgressBar* ProgressBar1;
     QTimer* Timer1;
@@ -35,9 +36,7 @@ class Tsyomread_form : public QDialog {
 
   private:
     void Timer1Timer();
-    carrier_list_job job_;
-    uint8_t port_index_ = 0;
-    int speed_code_ = 12;
+    bool reading_ = false; // this window started the session's list read
 };
 
 } // namespace tavlar

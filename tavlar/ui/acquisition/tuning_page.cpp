@@ -4,7 +4,6 @@
 #include "ui/common/controls.h"
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
-#include "config_jobs.h"
 #include "download_page.h"
 #include "job_messages.h"
 #include "stirform.h"
@@ -53,13 +52,19 @@ tuning_page::tuning_page(const tuning_page_controls& controls, download_page& li
     connect(c_.wdescrs_button, &QPushButton::clicked, this, &tuning_page::wdescrs_buttonClick);
     connect(c_.sinhrotime_button, &QPushButton::clicked, this, &tuning_page::sinhrotime_buttonClick);
     connect(stir_, &Tstirform::break_requested, this, [this] {
-        if (job_ && op_ == operation::write)
-            job_->cancel();
+        if (op_ == operation::write)
+            viewer_session().cancel();
     });
     redisplay(editable_descriptors());
 }
 
-tuning_page::~tuning_page() = default;
+tuning_page::~tuning_page() {
+    // A command this page started ends with the page (the session outlives it).
+    if (op_ != operation::none) {
+        viewer_session().cancel();
+        viewer_session().wait();
+    }
+}
 
 void tuning_page::redisplay(acquire::tarcdescr_i& d) {
     d.updating = true;
@@ -92,64 +97,63 @@ void tuning_page::arc_arcflags_editChange() {
                 c_.m3tonn_min_radio->item_index() == 1);
 }
 
-std::optional<acquire::link_target> tuning_page::target(const QString& action) {
-    acquisition_state& state = acquisition();
-    acquire::select_port(state);
-    state.net_address = 0;
-    acquire::link_target t;
-    t.port_index = state.port_index;
-    t.speed_index = state.speed_index;
+bool tuning_page::set_target(const QString& action) {
+    acquire::link_target t = viewer_session().target();
+    acquire::select_port(t);
+    t.network = false;
+    t.net_address = 0;
     if (link_.network_target()) {
         const auto address = link_.confirm_net_target(action);
         if (!address)
-            return std::nullopt;
-        state.net_address = *address;
+            return false;
         t.network = true;
         t.net_address = *address;
     }
-    return t;
+    viewer_session().set_target(t);
+    return true;
 }
 
 void tuning_page::rdescrs_buttonClick() {
-    if (job_ || acquisition().exchange_busy)
+    if (viewer_session().busy())
         return;
-    if (auto t = target(QString()))
-        run(operation::read, acquire::make_config_read(*t, editable_descriptors()), c_.rdescrs_button);
+    if (set_target(QString()))
+        run(operation::read, viewer_session().start_config_read(), c_.rdescrs_button);
 }
 
 void tuning_page::wdescrs_buttonClick() {
-    if (job_ || acquisition().exchange_busy)
+    if (viewer_session().busy())
         return;
     if (!ask(text_write_question, qtext(text_attention)))
         return;
-    if (auto t = target(qtext(text_erasing)))
-        run(operation::write, acquire::make_config_write(*t, editable_descriptors().write_block()),
+    if (set_target(qtext(text_erasing)))
+        run(operation::write, viewer_session().start_config_write(editable_descriptors().write_block()),
             c_.wdescrs_button);
 }
 
 void tuning_page::sinhrotime_buttonClick() {
-    if (job_ || acquisition().exchange_busy)
+    if (viewer_session().busy())
         return;
     if (!ask(text_clock_question, QStringLiteral("??")))
         return;
-    if (auto t = target(QString()))
-        run(operation::clock, acquire::make_clock_write(*t), c_.sinhrotime_button);
+    if (set_target(QString()))
+        run(operation::clock, viewer_session().start_clock_write(), c_.sinhrotime_button);
 }
 
-void tuning_page::run(operation op, std::unique_ptr<acquire::job> job, QPushButton* button) {
-    job_ = std::move(job);
+void tuning_page::run(operation op, bool started, QPushButton* button) {
+    if (!started) {
+        show_session_error(viewer_session());
+        return;
+    }
     op_ = op;
     op_button_ = button;
     button->setEnabled(false);
-    meter_command_running() = true;
-    job_->start();
     poll_timer_->start();
 }
 
 void tuning_page::poll_job() {
-    if (!job_)
+    if (op_ == operation::none)
         return;
-    const acquire::job_report r = job_->poll();
+    const acquire::job_report r = viewer_session().poll();
     if (op_ == operation::write) {
         using acquire::config_write_stage;
         if (r.stage == int(config_write_stage::erasing)) {
@@ -168,20 +172,23 @@ void tuning_page::poll_job() {
 
 void tuning_page::finish(const acquire::job_report& r) {
     poll_timer_->stop();
-    job_.reset();
-    meter_command_running() = false;
     const operation op = op_;
     op_ = operation::none;
     if (op == operation::write && r.stage == int(acquire::config_write_stage::erasing))
         stir_->close_now();
     // A success frees the button at once, a failure after its box.
     const bool succeeded = r.phase == acquire::job_phase::succeeded;
-    if (succeeded)
+    if (succeeded) {
         op_button_->setEnabled(true);
-    show_job_message(r);
+        show_job_message(r);
+    } else {
+        show_session_error(viewer_session());
+    }
     op_button_->setEnabled(true);
-    if (op == operation::read && r.phase == acquire::job_phase::succeeded)
+    if (op == operation::read && succeeded) {
+        editable_descriptors() = viewer_session().config();
         redisplay(editable_descriptors());
+    }
 }
 
 void tuning_page::timer_tick() {

@@ -66,16 +66,17 @@ class tuning_page : public QObject {
 
   private:
     enum class operation { none, read, write, clock };
-    std::optional<acquire::link_target> target(const QString& action);
-    void run(operation op, std::unique_ptr<acquire::job> job, QPushButton* button);
+    // Puts the load page's link (and RS-485 address, confirmed for `action`)
+    // into the session's target; false when the user declined.
+    bool set_target(const QString& action);
+    void run(operation op, bool started, QPushButton* button);
     void poll_job();
     void finish(const acquire::job_report& r);
 
     tuning_page_controls c_;
     download_page& link_;
     Tstirform* stir_;
-    std::unique_ptr<acquire::job> job_;
-    operation op_ = operation::none;
+    operation op_ = operation::none; // the operation this page started and polls
     QPushButton* op_button_ = nullptr;
     QTimer* poll_timer_;
 };

@@ -15,4 +15,17 @@ QMessageBox::StandardButton show_box(const QString& text, const QString& caption
 // Routes the device-link library's messages to show_box.
 void install_library_message_handler();
 
+// While one lives, the library's error boxes name this file: some of its
+// texts ("Incorrect file size") do not say which file they mean.
+class library_file_context {
+  public:
+    explicit library_file_context(const QString& path);
+    ~library_file_context();
+    library_file_context(const library_file_context&) = delete;
+    library_file_context& operator=(const library_file_context&) = delete;
+
+  private:
+    QString previous_;
+};
+
 } // namespace tavlar

@@ -19,4 +19,13 @@ inline QString qtext_in(int32_t id, uint8_t language) {
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
+// A menu text with its first letter as the keyboard mnemonic (Alt+letter);
+// an '&' of the text itself stays an '&'. The table keeps the plain text
+// that reports and boxes print.
+inline QString menu_text(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QLatin1Char('&') + escaped;
+}
+
 } // namespace tavlar

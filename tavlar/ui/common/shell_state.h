@@ -13,7 +13,6 @@ struct shell_state {
     bool closing_in_progress = false;   // set when the main window closes
     QString archive_folder;             // proposed by the file dialogs; ends with "/"
     QString documents_folder;           // the user's documents folder; ends with "/"
-    QString current_file_name;          // archive file shown in the caption
     QString version_text;               // short version for the About window
     bool environment_setup_needed = false; // show the environment window during start-up
     QString start_file_path;            // archive file named with "/f:"

@@ -104,7 +104,8 @@ void Txls_export::poll() {
         show_box(text.trimmed(), QStringLiteral("Warning"), box_kind::warning);
     }
     const bool saved = job->error().empty() && r.archive_saved;
-    emit finished(saved, r.last_kind ? static_cast<int>(*r.last_kind) : -1);
+    emit finished(saved, r.last_kind ? static_cast<int>(*r.last_kind) : -1,
+                  r.last_type ? static_cast<int>(*r.last_type) : -1);
 }
 
 } // namespace tavlar

@@ -52,8 +52,8 @@ class Txls_export : public QObject {
     // longer counts as saved, whatever the export's end.
     void exporting();
     // An export ended: whether a workbook was written (archive_saved) and the
-    // archive kind the standard report left selected (-1: none).
-    void finished(bool archive_saved, int last_kind);
+    // archive kind and report type the standard report left selected (-1: none).
+    void finished(bool archive_saved, int last_kind, int last_type);
 
   private:
     void start(xls_style style, const QString& chosen);

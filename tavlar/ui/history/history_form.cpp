@@ -1,5 +1,6 @@
 #include "history_form.h"
 
+#include "ui/common/controls.h"
 #include "ui/common/lang_updators.h"
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
@@ -8,6 +9,8 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +42,12 @@ thistory_form::thistory_form(history_handler shown, QWidget* parent)
     store_edit = new QLineEdit(this);
     store_edit->setObjectName(QStringLiteral("store_edit"));
     store_edit->setMinimumWidth(320);
+    browse_button = new QPushButton(this);
+    browse_button->setObjectName(QStringLiteral("browse_button"));
+    store_dialog = new QFileDialog(this);
+    store_dialog->setObjectName(QStringLiteral("store_dialog"));
+    store_dialog->setOption(QFileDialog::DontUseNativeDialog); // the same dialog on every desktop
+    store_dialog->setFileMode(QFileDialog::ExistingFile);
     serial_label_ = new QLabel(this);
     serial_combo = new QComboBox(this);
     serial_combo->setObjectName(QStringLiteral("serial_combo"));
@@ -65,18 +74,19 @@ thistory_form::thistory_form(history_handler shown, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->addWidget(store_label_, 0, 0);
     grid->addWidget(store_edit, 0, 1, 1, 3);
+    grid->addWidget(browse_button, 0, 4);
     grid->addWidget(serial_label_, 1, 0);
     grid->addWidget(serial_combo, 1, 1, 1, 3);
     grid->addWidget(from_label_, 2, 0);
     grid->addWidget(from_edit, 2, 1);
     grid->addWidget(to_label_, 2, 2);
     grid->addWidget(to_edit, 2, 3);
-    grid->addWidget(state_label, 3, 0, 1, 4);
+    grid->addWidget(state_label, 3, 0, 1, 5);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_button);
     buttons->addWidget(cancel_button);
-    grid->addLayout(buttons, 4, 0, 1, 4);
+    grid->addLayout(buttons, 4, 0, 1, 5);
 
     // A read of a year ends in some tens of milliseconds: a coarser poll would
     // add up to its whole interval to what the user waits for. The timer runs
@@ -87,6 +97,8 @@ thistory_form::thistory_form(history_handler shown, QWidget* parent)
     connect(store_edit, &QLineEdit::editingFinished, this, [this] {
         if (isVisible()) list_meters();
     });
+    connect(store_edit, &QLineEdit::textChanged, this, &thistory_form::store_changed);
+    connect(browse_button, &QPushButton::clicked, this, &thistory_form::browseClick);
     connect(serial_combo, &QComboBox::activated, this, [this](int) { meter_chosen(); });
     connect(ok_button, &QPushButton::clicked, this, &thistory_form::okClick);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
@@ -107,9 +119,36 @@ void thistory_form::refresh_texts() {
     from_label_->setText(qtext(1825));
     to_label_->setText(qtext(1826));
     cancel_button->setText(qtext(149));
+    browse_button->setText(qtext(1835));
+    store_dialog->setWindowTitle(qtext(1820));
+    store_dialog->setNameFilters(dialog_filters(qtext(1836)));
     serial_combo->lineEdit()->setPlaceholderText(qtext(1829));
-    if (!reading_ && !listing_ && !meters_.empty())
+    if (store_edit->text().trimmed().isEmpty())
+        state_label->setText(qtext(1834));
+    else if (!reading_ && !listing_ && !meters_.empty())
         state_label->setText(qtext(1833).arg(meters_.size()));
+}
+
+void thistory_form::store_changed() {
+    const bool none = store_edit->text().trimmed().isEmpty();
+    ok_button->setEnabled(!none && !reading_);
+    if (none) {
+        state_label->setText(qtext(1834));
+        // The meters and the period shown belonged to the store that was there.
+        abandon(listing_);
+        meters_.clear();
+        serial_combo->clear();
+    }
+}
+
+void thistory_form::browseClick() {
+    const QFileInfo current(store_edit->text().trimmed());
+    if (!store_edit->text().trimmed().isEmpty())
+        store_dialog->setDirectory(current.absolutePath());
+    if (store_dialog->exec() != QDialog::Accepted || store_dialog->selectedFiles().isEmpty())
+        return;
+    store_edit->setText(store_dialog->selectedFiles().first());
+    list_meters();
 }
 
 template <class T>
@@ -123,12 +162,10 @@ void thistory_form::open_for(std::int32_t serial) {
     try {
         store_edit->setText(QString::fromStdString(history::history_location()));
     } catch (const std::runtime_error&) {
-        // Neither "history_db" nor the archive folder is set.
-        store_edit->clear();
-        state_label->setText(qtext(1834));
+        store_edit->clear(); // neither "history_db" nor the archive folder is set
     }
+    store_changed();
     serial_combo->setEditText(serial > 0 ? QString::number(serial) : QString());
-    ok_button->setEnabled(true);
     show();
     raise();
     activateWindow();
@@ -216,7 +253,7 @@ void thistory_form::poll() {
     }
     if (reading_ && reading_->finished()) {
         const auto read = std::move(reading_);
-        ok_button->setEnabled(true);
+        ok_button->setEnabled(!store_edit->text().trimmed().isEmpty());
         try {
             history::history_view view = read->take();
             state_label->clear();

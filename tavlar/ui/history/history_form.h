@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,15 +33,20 @@ class thistory_form : public QDialog {
     void open_for(std::int32_t serial);
 
     QLineEdit* store_edit;
+    QPushButton* browse_button; // picks an SQLite store file
     QComboBox* serial_combo;
     QDateTimeEdit* from_edit;
     QDateTimeEdit* to_edit;
     QLabel* state_label;
     QPushButton* ok_button;
     QPushButton* cancel_button;
+    QFileDialog* store_dialog;
 
   private:
     void refresh_texts();
+    void browseClick();
+    // OK needs a store; without one the window says that none is set.
+    void store_changed();
     void list_meters();
     void meter_chosen();
     void okClick();

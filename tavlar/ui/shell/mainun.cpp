@@ -16,6 +16,7 @@
 #include "ui/viewing/graph_chart.h"
 #include "ui/viewing/graph_page.h"
 #include "ui/common/shell_state.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/view_pages.h"
 
 #include <QAction>
@@ -110,6 +111,8 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
                              rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
                             *loadp, app_windows().stirform, this);
     connect(loadp, &download_page::archive_downloaded, this, &Tmainform::take_downloaded_slot);
+    connect(loadp, &download_page::download_started, this, &Tmainform::acquisition_started);
+    connect(loadp, &download_page::download_failed, this, &Tmainform::acquisition_failed);
     build_menus();
     build_dialogs();
 
@@ -142,13 +145,18 @@ void Tmainform::create_pages() {
     parameters = new parameters_page(
         doc_, {vtot_edit, dtime_edit, timenar_edit, sreda_edit}, this);
     report = new report_page(
-        doc_, {RichEd, riched2, StringGrid1, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog}, this);
+        doc_, {RichEd, riched2, StringGrid1, table_button, preview_button, savtxt_button, printtxt_button, savtxt_dialog, Printtxt_Dialog},
+        this);
     connect_graph();
     observer_ = doc_.add_observer([this](document_change change) {
         if (change == document_change::kind) {
             const QSignalBlocker quiet(arcsell_combo);
             arcsell_combo->setCurrentIndex(int(doc_.kind()));
         }
+        if (change == document_change::file)
+            update_caption();
+        if (change == document_change::archive && !doc_.arc_present())
+            graph_panel->clear_archive();
         if (change == document_change::views || change == document_change::archive ||
             change == document_change::file)
             update_status_line();
@@ -159,6 +167,11 @@ void Tmainform::create_pages() {
     nestarc_button->setEnabled(false);
     parotobr_button->setEnabled(false);
     statusBar()->setObjectName(QStringLiteral("status_line"));
+    // Permanent: a menu's (empty) status tip does not wipe it.
+    status_label = new QLabel(statusBar());
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setMinimumWidth(1); // a long path is cut, it does not widen the window
+    statusBar()->addPermanentWidget(status_label, 1);
     setAcceptDrops(true);
 }
 
@@ -191,9 +204,8 @@ void Tmainform::build_load_page() {
     speed_label = label_at(p, "speed_label", 128, 8, "Скорость (бит/с):");
     speed_combo = place<QComboBox>(p, "speed_combo", 128, 24, 105, 21);
     use_exact_matching(speed_combo);
-    speed_combo->addItems({QStringLiteral("600"), QStringLiteral("1200"), QStringLiteral("2400"),
-                           QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-                           QStringLiteral("57600")});
+    for (int item = 0; item < acquire::speed_item_count; ++item)
+        speed_combo->addItem(QString::number(acquire::speed_bits(acquire::speed_index_of_item(item))));
     askbutton = button_at(p, "askbutton", 256, 22, 161, "Загрузить архив");
     break_button = button_at(p, "break_button", 432, 22, 161, "Прервать");
     break_button->setEnabled(false);
@@ -270,8 +282,8 @@ void Tmainform::build_pars_page() {
 
 void Tmainform::build_report_page() {
     QWidget* p = report_sheet;
-    StringGrid1 = place<QTableWidget>(p, "StringGrid1", 8, 8, 593, 305);
-    StringGrid1->hide();
+    StringGrid1 = place<table_view>(p, "StringGrid1", 8, 8, 593, 305);
+    StringGrid1->hide(); // the "Table" button shows it in place of the text
     RichEd = place<QPlainTextEdit>(p, "RichEd", 8, 8, 593, 305);
     RichEd->setReadOnly(true);
     RichEd->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -280,10 +292,14 @@ void Tmainform::build_report_page() {
     riched2->hide();
     savtxt_button = button_at(p, "savtxt_button", 100, 320, 105, "Сохранить");
     printtxt_button = button_at(p, "printtxt_button", 396, 320, 105, "Печать");
-    setTabOrder(RichEd, savtxt_button);
-    setTabOrder(savtxt_button, printtxt_button);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{StringGrid1, riched2})
-        hidden->setFocusPolicy(Qt::NoFocus);
+    table_button = button_at(p, "table_button", 210, 320, 90, "Таблица");
+    preview_button = button_at(p, "preview_button", 306, 320, 90, "Просмотр");
+    setTabOrder(RichEd, StringGrid1);
+    setTabOrder(StringGrid1, savtxt_button);
+    setTabOrder(savtxt_button, table_button);
+    setTabOrder(table_button, preview_button);
+    setTabOrder(preview_button, printtxt_button);
+    riched2->setFocusPolicy(Qt::NoFocus);
 }
 
 void Tmainform::build_graph_page() {
@@ -362,7 +378,7 @@ void Tmainform::build_menus() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    file_item = theMainMenu->addMenu(QStringLiteral("Файл"));
+    file_item = theMainMenu->addMenu(QStringLiteral("&Файл"));
     file_item->setObjectName(QStringLiteral("file_item"));
     open_item = action(file_item, "open_item", "Открыть");
     saveas_item = action(file_item, "saveas_item", "Сохранить как ...");
@@ -372,10 +388,10 @@ void Tmainform::build_menus() {
     delemiter1->setObjectName(QStringLiteral("delemiter1"));
     exit_item = action(file_item, "exit_item", "Выход");
 
-    lang_item = theMainMenu->addMenu(QStringLiteral("Language"));
+    lang_item = theMainMenu->addMenu(QStringLiteral("&Language"));
     lang_item->setObjectName(QStringLiteral("lang_item"));
-    ruslang_item = action(lang_item, "ruslang_item", "Russian");
-    englang_item = action(lang_item, "englang_item", "English");
+    ruslang_item = action(lang_item, "ruslang_item", "&Russian");
+    englang_item = action(lang_item, "englang_item", "&English");
     auto* languages = new QActionGroup(this);
     for (QAction* a : {ruslang_item, englang_item}) {
         a->setCheckable(true);
@@ -383,7 +399,7 @@ void Tmainform::build_menus() {
     }
     ruslang_item->setChecked(true);
 
-    help_item = theMainMenu->addMenu(QStringLiteral("Помощь"));
+    help_item = theMainMenu->addMenu(QStringLiteral("&Помощь"));
     help_item->setObjectName(QStringLiteral("help_item"));
     sod_item = action(help_item, "sod_item", "Содержание");
     N1 = help_item->addSeparator();
@@ -422,12 +438,21 @@ void Tmainform::build_dialogs() {
     savtxt_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     Savgr_dialog = file_dialog("Savgr_dialog", QFileDialog::AcceptSave);
     printer = std::make_unique<QPrinter>();
+    Printtxt_Dialog = nullptr;
+    printgr_dialog = nullptr;
+    renew_print_dialogs();
+}
+
+void Tmainform::renew_print_dialogs() {
+    delete Printtxt_Dialog;
+    delete printgr_dialog;
     Printtxt_Dialog = new QPrintDialog(printer.get(), this);
     Printtxt_Dialog->setObjectName(QStringLiteral("Printtxt_Dialog"));
     Printtxt_Dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
     printgr_dialog = new QPrintDialog(printer.get(), this);
     printgr_dialog->setObjectName(QStringLiteral("printgr_dialog"));
     graph_panel->use_dialogs(Savgr_dialog, printgr_dialog);
+    if (report) report->use_print_dialog(Printtxt_Dialog);
 }
 
 void Tmainform::register_updaters() {
@@ -446,7 +471,7 @@ void Tmainform::register_updaters() {
         {par_curpar_label, 602}, {par_totv_label, 605}, {par_dtime_label, 606},
         {par_ntime_label, 607}, {sreda_label, 626}, {Serial_label, 156}, {sernum_e_label, 183},
         {createdir_button, 158}, {descr_e_label, 184}, {descrlist_button, 185},
-        {parotobr_label, 176}, {parotobr_button, 177}, {savtxt_button, 132}, {savgr_button, 132},
+        {parotobr_label, 176}, {parotobr_button, 177}, {savtxt_button, 132}, {savgr_button, 132}, {table_button, 1950}, {preview_button, 1960},
         {printtxt_button, 133}, {printgr_button, 133}, {gr_datatype_radio, 173},
         {nastr_suta_label, 800}, {nastr_houra_label, 801}, {nastr_minuta_label, 802},
         {arc_sutz_label, 701}, {arc_hourz_label, 701}, {arc_minz_label, 701},
@@ -459,7 +484,7 @@ void Tmainform::register_updaters() {
     const caption_row hints[] = {
         {speedopen, 112}, {speedsaveas, 113}, {speedexit, 114}, {askbutton, 123},
         {break_button, 125}, {read_syom_button, 1201}, {clear_syom_button, 1203},
-        {createdir_button, 159}, {wdescrs_button, 808}, {rdescrs_button, 806},
+        {createdir_button, 159}, {wdescrs_button, 808}, {rdescrs_button, 806}, {table_button, 1954},
     };
     for (const caption_row& r : hints)
         register_hint(r.control, r.id);
@@ -479,15 +504,15 @@ void Tmainform::FormCreate() {
                                        [] { return app_windows().syomread_form; },
                                        [] { return app_windows().syom_format_form; }, this);
     wdescrs_button->show();
-    speed_combo->setEditText(speed_combo->itemText(acquisition().speed_index == 7 ? 6 : acquisition().speed_index));
-    port_combo->setEditText(port_combo->itemText(acquisition().port_index));
+    const acquire::link_target& link = viewer_session().target();
+    speed_combo->setEditText(speed_combo->itemText(link.speed_index == 7 ? 6 : link.speed_index));
+    port_combo->setEditText(port_combo->itemText(link.port_index));
     recvprogrs->setMinimum(0);
     recvprogrs->setValue(0);
     set_archive_folder(shell().archive_folder);
     load_window_settings(*this);
     load_recent_files();
     radio_connecttypeClick();
-    shell().current_file_name.clear();
     update_caption();
     create_pages();
     Timer1->start();

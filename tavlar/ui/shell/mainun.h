@@ -46,6 +46,7 @@ class tuning_page;
 class graph_page;
 class parameters_page;
 class report_page;
+class table_view;
 struct viewer_settings;
 class Tselxls_frm;
 class Txls_export;
@@ -112,9 +113,14 @@ class Tmainform : public QMainWindow {
     // a successful download): it becomes the held, unsaved archive and is shown
     // as after a refresh.
     void take_downloaded_slot(uint8_t slot);
+    // A download starts, or ended without an image: the document holds no
+    // archive, and every page, button and line of this window says so.
+    void acquisition_started();
+    void acquisition_failed();
     // Back to the load page when Report or Graph is chosen without an archive.
     void tab_check();
-    // The status bar line: where the archive came from, serial and period.
+    // The status bar line: where the archive came from, serial and period
+    // (all read from the document; empty when nothing is held).
     void update_status_line();
     // Creates the Excel export of "Save as" over the selection window (once,
     // after the selection window exists).
@@ -158,6 +164,7 @@ class Tmainform : public QMainWindow {
     QToolButton* speedsaveas;
     QToolButton* speedexit;
     QLabel* dataarc_label;
+    QLabel* status_label = nullptr; // the status line, a permanent part of the status bar
     QComboBox* arcsell_combo;
     QPushButton* nestarc_button;
     QTabWidget* pagecontrol1;
@@ -219,7 +226,9 @@ class Tmainform : public QMainWindow {
     // Report page.
     QPlainTextEdit* RichEd;
     QPlainTextEdit* riched2;
-    QTableWidget* StringGrid1;
+    table_view* StringGrid1;
+    QPushButton* table_button;
+    QPushButton* preview_button;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
 
@@ -284,6 +293,9 @@ class Tmainform : public QMainWindow {
     QFileDialog* Savgr_dialog;
     std::unique_ptr<QPrinter> printer;
     QPrintDialog* Printtxt_Dialog;
+    // Builds the print dialogs afresh over the same printer: Qt's dialogs take
+    // their texts when they are built, so a language switch needs new ones.
+    void renew_print_dialogs();
     QPrintDialog* printgr_dialog;
 
     QTimer* Timer1;
@@ -296,8 +308,10 @@ class Tmainform : public QMainWindow {
   signals:
     // The window has closed (after the close query allowed it).
     void closed();
-    // The display-parameters window is wanted (after a load, or by its button).
+    // The display-parameters window is wanted (by its button).
     void display_parameters_wanted();
+    // An archive was shown: the display-parameters window is offered.
+    void display_parameters_offered();
     // Whether an archive is present (its button and the free period follow it).
     void archive_presence(bool present);
     // The abnormal-situations window is wanted.
@@ -318,7 +332,7 @@ class Tmainform : public QMainWindow {
     void views_timer_step();
     // An Excel export ended: the standard report leaves the last kind it
     // exported selected.
-    void excel_export_finished(int last_kind);
+    void excel_export_finished(int last_kind, int last_type);
     archive_document& doc_;
     int observer_ = 0;
     Txls_export* xls_export_ = nullptr;

@@ -3,7 +3,6 @@
 #include "mainun.h"
 
 #include "aboutun.h"
-#include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/device_choice.h"
 #include "ui/acquisition/download_page.h"
 #include "ui/acquisition/tuning_page.h"
@@ -17,6 +16,7 @@
 #include "ui/common/shell_state.h"
 #include "base/viewer_settings.h"
 #include "ui/viewing/archive_files.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/view_pages.h"
 #include "ui/viewing/graph_page.h"
 
@@ -79,10 +79,11 @@ void Tmainform::open_archive_file(const QString& path) {
         // A recent file that is gone was reported by the library; it leaves the list.
         if (!QFileInfo::exists(path) && recent->remove(path.toStdString()))
             refresh_recent_menu();
+        // A refused file takes the old archive with it: no page may show it on.
+        take_archive_configuration();
+        tab_check();
         return;
     }
-    shell().current_file_name = name;
-    update_caption();
     add_recent_file(name);
     archive_refresh();
 }
@@ -93,11 +94,19 @@ void Tmainform::archive_refresh() {
 }
 
 void Tmainform::take_downloaded_slot(uint8_t slot) {
-    // The document owns the held image from here on; the acquisition state must
-    // not release it again at the next download.
-    acquisition().archive_slot = no_archive_slot;
+    // The session handed the image over: the document owns it from here on.
     doc_.set_report_folder(shell().archive_folder.toStdString());
-    show_refreshed(doc_.take_downloaded_slot(slot));
+    show_refreshed(doc_.image_received(slot));
+}
+
+void Tmainform::acquisition_started() {
+    doc_.acquisition_started();
+    take_archive_configuration();
+}
+
+void Tmainform::acquisition_failed() {
+    doc_.acquisition_failed();
+    take_archive_configuration();
 }
 
 void Tmainform::show_refreshed(const refresh_result& result) {
@@ -107,7 +116,7 @@ void Tmainform::show_refreshed(const refresh_result& result) {
         pagecontrol1->setCurrentWidget(report_sheet);
     tab_check();
     if (doc_.arc_present())
-        emit display_parameters_wanted();
+        emit display_parameters_offered();
 }
 
 void Tmainform::tab_check() {
@@ -122,14 +131,15 @@ void Tmainform::tab_check() {
 }
 
 void Tmainform::update_status_line() {
-    if (!doc_.archive_loaded()) {
-        statusBar()->clearMessage();
+    QString line;
+    switch (doc_.origin()) {
+    case archive_origin::none:
+        status_label->clear();
         return;
+    case archive_origin::history: line = history_caption(); break;
+    case archive_origin::device: line = qtext(1731); break;
+    case archive_origin::file: line = qtext(1730) + QString::fromStdString(doc_.file_name()); break;
     }
-    QString line = doc_.history_serial() ? history_caption()
-                   : shell().current_file_name.isEmpty() || !doc_.archive_saved()
-                       ? qtext(1731)
-                       : qtext(1730) + shell().current_file_name;
     if (doc_.arc_present()) {
         const std::int32_t serial = doc_.serial();
         const report_period& p = doc_.period();
@@ -146,7 +156,7 @@ void Tmainform::update_status_line() {
                 when(p.start_day, p.start_month, p.start_year, p.start_hour, p.start_minute) +
                 QStringLiteral(" - ") + when(p.end_day, p.end_month, p.end_year, p.end_hour, p.end_minute);
     }
-    statusBar()->showMessage(line);
+    status_label->setText(line);
 }
 
 void Tmainform::arcsell_comboChange() {
@@ -206,27 +216,24 @@ void Tmainform::saveas_command() {
             xls_export_->save_as(chosen, belarus ? xls_style::belarus : xls_style::standard);
         return;
     }
-    const QString name = save_archive_file(doc_, chosen);
-    if (!name.isEmpty()) {
-        shell().current_file_name = name;
-        update_caption();
-    }
+    save_archive_file(doc_, chosen); // the caption follows the document
+    update_status_line();
 }
 
 void Tmainform::attach_excel_export(Tselxls_frm* selection) {
     if (xls_export_ || !selection)
         return;
+    // A workbook is not the archive: an export neither saves the archive nor
+    // makes an archive that is on disk unsaved.
     xls_export_ = new Txls_export(this, selection, [this] { return export_input_of(doc_); });
-    // A workbook is not the archive: from the export's start on the archive
-    // counts as unsaved, so closing still offers to save it as an archive file.
-    connect(xls_export_, &Txls_export::exporting, this, [this] { doc_.mark_unsaved(); });
     connect(xls_export_, &Txls_export::finished, this,
-            [this](bool, int last_kind) { excel_export_finished(last_kind); });
+            [this](bool, int last_kind, int last_type) { excel_export_finished(last_kind, last_type); });
 }
 
-void Tmainform::excel_export_finished(int last_kind) {
-    if (last_kind >= 0 && last_kind <= int(archive_kind::day))
-        doc_.select_archive_kind(archive_kind(last_kind)); // the list follows through the observer
+void Tmainform::excel_export_finished(int last_kind, int last_type) {
+    // The export coupled each sheet's kind to the report type; the viewer ends where it did.
+    if (last_kind >= 0 && last_kind <= int(archive_kind::day) && last_type >= 0 && last_type <= int(report_type::day))
+        doc_.select_kind_and_type(archive_kind(last_kind), report_type(last_type)); // the lists follow
 }
 
 QString Tmainform::caption_for(const QString& file_name, int window_width) const {
@@ -246,10 +253,10 @@ QString Tmainform::caption_for(const QString& file_name, int window_width) const
 }
 
 void Tmainform::update_caption() {
-    if (doc_.history_serial())
+    if (doc_.origin() == archive_origin::history)
         setWindowTitle(qtext(100) + QStringLiteral(":   ") + history_caption());
     else
-        setWindowTitle(caption_for(shell().current_file_name, width()));
+        setWindowTitle(caption_for(QString::fromStdString(doc_.file_name()), width()));
 }
 
 // --- folders -------------------------------------------------------------------
@@ -402,6 +409,8 @@ void Tmainform::apply_layout() {
     const int text_buttons_y = RichEd->y() + RichEd->height() + m.text_gap;
     savtxt_button->move(sw / 6, text_buttons_y);
     printtxt_button->move((sw / 6) * 5 - printtxt_button->width(), text_buttons_y);
+    table_button->move(sw / 2 - 3 - table_button->width(), text_buttons_y);
+    preview_button->move(sw / 2 + 3, text_buttons_y);
 
     graph_panel->fit(QRect(0, 0, sw, sh));
 
@@ -454,15 +463,16 @@ void Tmainform::refresh_texts() {
     // TODO(display parameters, abnormal situations): their template-open (169, 170)
     // and text-save (120, 121) dialogs are set here once those windows have them.
 
-    file_item->setTitle(qtext(105));
-    open_item->setText(qtext(106));
-    saveas_item->setText(qtext(107));
-    history_item->setText(qtext(1820));
-    params_item->setText(qtext(190));
-    exit_item->setText(qtext(108));
-    help_item->setTitle(qtext(109));
-    about_item->setText(qtext(110));
-    sod_item->setText(qtext(111));
+    // First letters are the mnemonics: distinct within each menu in both languages.
+    file_item->setTitle(menu_text(qtext(105)));
+    open_item->setText(menu_text(qtext(106)));
+    saveas_item->setText(menu_text(qtext(107)));
+    history_item->setText(menu_text(qtext(1820)));
+    params_item->setText(menu_text(qtext(190)));
+    exit_item->setText(menu_text(qtext(108)));
+    help_item->setTitle(menu_text(qtext(109)));
+    about_item->setText(menu_text(qtext(110)));
+    sod_item->setText(menu_text(qtext(111)));
 
     loadp->refresh_texts();
     radio_connecttype->set_items({qtext(155), qtext(160), qtext(161)});

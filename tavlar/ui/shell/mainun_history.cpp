@@ -12,7 +12,6 @@ void Tmainform::history_itemClick() {
     if (!history_form)
         history_form = new thistory_form(
             [this](history::history_view view) {
-                shell().current_file_name.clear();
                 doc_.set_report_folder(shell().archive_folder.toStdString());
                 const refresh_result result =
                     doc_.show_history_archive(std::move(view.archive), view.description, view.period);

@@ -14,16 +14,15 @@ namespace tavlar {
 
 void Tmainform::take_archive_configuration() {
     const archive_document& doc = doc_;
-    acquisition().device_serial = doc.serial() > 0 ? doc.serial() : -1;
-    if (device_choice)
+    if (device_choice) {
+        device_choice->set_held_serial(doc.serial() > 0 ? doc.serial() : -1);
         device_choice->device_identity_show();
+    }
     if (!doc.arc_present())
         return;
     // The directory's description of this meter goes into the reports.
     doc_.set_description(descr_prib_edit->text().toStdString());
     const loaded_archive& a = doc.archive();
-    current_descriptors().load_image(a.memory_units, a.archive.descriptors());
-    current_descriptors().arc_present = true;
     editable_descriptors().load_image(a.memory_units, a.archive.descriptors());
     tunep->redisplay(editable_descriptors());
 }

@@ -121,7 +121,7 @@ void Tpar_envir_form::explorer_buttonClick() {
 
 void Tpar_envir_form::ok_buttonClick() {
     if (mode_ == 0)
-        show_box(qtext(1405), QStringLiteral("Error"), box_kind::error);
+        show_box(qtext(1405), windowTitle(), box_kind::information); // a notice, nothing failed
     mode_ = 1;
     accept();
 }

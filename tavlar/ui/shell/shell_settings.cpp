@@ -79,12 +79,18 @@ void load_window_settings(Tmainform& form) {
 }
 
 void restore_window_geometry(Tmainform& form) {
-    if (const auto s = read_viewer_settings())
-        form.apply_geometry(*s);
+    const auto s = read_viewer_settings();
+    if (!s)
+        return;
+    form.apply_geometry(*s);
+    if (Tparam_form* params = app_windows().param_form)
+        params->apply_window_settings(*s);
 }
 
 void save_window_settings(Tmainform& form) {
     viewer_settings s = form.collect_settings();
+    if (const Tparam_form* params = app_windows().param_form)
+        params->collect_window_settings(s);
     s.dial_nabtype = shell().dial_nabtype;
     s.modem_initstr = shell().modem_initstr.toStdString();
     store(s);

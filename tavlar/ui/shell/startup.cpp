@@ -44,7 +44,7 @@ namespace tavlar {
 
 void reset_run_state() {
     shell() = shell_state{};
-    acquisition() = acquisition_state{};
+    viewer_session().set_target({});
     set_langid(lang_russian);
 }
 
@@ -92,13 +92,14 @@ void tavlar_application::create_windows() {
     w.par_envir_form = created(new Tpar_envir_form);
     w.prib_prop_form = created(new Tprib_prop_form);
     w.descrlist_form = created(new Tdescrlist_form(w.prib_prop_form));
-    w.param_form = created(new Tparam_form(doc));
+    w.param_form = created(new Tparam_form(doc, w.mainform));
     w.param_form->load_default_template(QDir::cleanPath(shell().program_folder));
     w.nestarc_form = created(new Tnestarc_form(doc, w.mainform->Printtxt_Dialog));
     Tmainform* main = w.mainform;
     Tparam_form* params = w.param_form;
     Tnestarc_form* abnormal = w.nestarc_form;
     QObject::connect(main, &Tmainform::display_parameters_wanted, params, &Tparam_form::show_normal);
+    QObject::connect(main, &Tmainform::display_parameters_offered, params, &Tparam_form::offer_after_load);
     QObject::connect(params, &Tparam_form::help_wanted, params,
                      [params] { show_help(params->help_file, params->help_context); });
     QObject::connect(main, &Tmainform::archive_presence, params, [params](bool present) {
@@ -171,6 +172,12 @@ bool tavlar_application::start() {
         [](uint8_t language) {
             s5_change_language(language);
             install_qt_translations(language);
+            // Qt's print dialogs take their texts when built: new ones in the new language.
+            if (Tmainform* main = app_windows().mainform) {
+                main->renew_print_dialogs();
+                if (app_windows().nestarc_form)
+                    app_windows().nestarc_form->use_print_dialog(main->Printtxt_Dialog);
+            }
         },
     });
 
@@ -204,10 +211,9 @@ bool tavlar_application::start() {
 // An auto-load run creates only the auto-load window: no single-instance check,
 // no other window, no setting but the language.
 bool tavlar_application::start_autoload() {
-    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(acquisition());
+    autoload_target_ = options_.make_autoload ? options_.make_autoload() : make_jobs_autoload_target(viewer_session());
     if (!autoload_target_)
         return false;
-    acquisition().autoload_mode = true;
     if (const auto s = read_viewer_settings(); s && s->langid)
         set_langid(*s->langid == 1 ? lang_english : lang_russian);
     shell().startup_in_progress = false;
@@ -221,7 +227,7 @@ bool tavlar_application::start_autoload() {
 // error (the job's log) and the run's exit status.
 bool tavlar_application::merge_autoload_into_history() {
     try {
-        history::import_saved_archive(acquisition().archive_slot, fastload_->file());
+        history::import_saved_archive(autoload_target_->saved_image(), fastload_->file());
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlar: the archive %s was saved but not merged into the history: %s\n",

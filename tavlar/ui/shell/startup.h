@@ -42,7 +42,7 @@ class tavlar_application {
     // auto-load run 0 when an archive was downloaded and saved, else 1.
     int run();
     // The document the windows show (also for the acquisition and the Excel
-    // export: a download ends in document().take_downloaded_slot).
+    // export: a download ends in document().image_received).
     archive_document& document() { return *document_; }
     // The auto-load window of an auto-load run (null otherwise).
     Tfastload_form* fastload_form() const { return fastload_.get(); }

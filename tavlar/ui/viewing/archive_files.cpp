@@ -3,6 +3,7 @@
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
 #include "history_import.h"
+#include "text_report.h"
 
 namespace tavlar {
 namespace {
@@ -27,6 +28,7 @@ void show_name_too_long(const QString& path) {
 
 QString load_archive_file(archive_document& doc, const QString& path) {
     file_result r;
+    const library_file_context naming(path);
     const load_status status = doc.load_archive_file(path.toStdString(), r);
     if (status == load_status::driver_refused)
         show_box(qtext(305), QStringLiteral("ERROR"), box_kind::error);
@@ -37,14 +39,21 @@ QString load_archive_file(archive_document& doc, const QString& path) {
 
 QString save_archive_file(archive_document& doc, const QString& path) {
     file_result r;
+    const library_file_context naming(path);
+    // The library reports the name as given and writes it with ".ss5" when
+    // it holds no dot: the history and the caption take the file written.
+    std::string written;
     switch (doc.save_archive_file(path.toStdString(), r)) {
     case save_status::no_image: show_box(qtext(306), QStringLiteral("ERROR"), box_kind::error); break;
     case save_status::history: show_box(qtext(1822), qtext(1820), box_kind::information); break;
-    case save_status::saved: import_into_history(doc.slot(), r.name); break;
+    case save_status::saved:
+        written = with_default_extension(r.name, ".ss5");
+        import_into_history(doc.slot(), written);
+        break;
     case save_status::name_too_long: show_name_too_long(path); break;
     case save_status::declined: break;
     }
-    return QString::fromStdString(r.name);
+    return QString::fromStdString(written);
 }
 
 void show_refresh_messages(const archive_document& doc, const refresh_result& result) {

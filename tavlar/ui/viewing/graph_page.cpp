@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
@@ -74,7 +75,9 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     gr_pos_edit->setReadOnly(true);
     printgr_button = new QPushButton(this);
     printgr_button->setObjectName(QStringLiteral("printgr_button"));
-    for (QPushButton* b : {savgr_button, printgr_button})
+    preview_button = new QPushButton(this);
+    preview_button->setObjectName(QStringLiteral("preview_button"));
+    for (QPushButton* b : {savgr_button, printgr_button, preview_button})
         b->setFixedSize(105, 25);
     undozoom_button = new QPushButton(this);
     undozoom_button->setObjectName(QStringLiteral("undozoom_button"));
@@ -90,6 +93,7 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(savgr_button);
     buttons->addWidget(gr_pos_edit, 1);
     buttons->addWidget(undozoom_button);
+    buttons->addWidget(preview_button);
     buttons->addWidget(printgr_button);
     column->addLayout(buttons);
 
@@ -126,6 +130,7 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     connect(gr_datatype_radio, &tradio_group::clicked, this, [this](int) { data_type_clicked(); });
     connect(savgr_button, &QPushButton::clicked, this, &graph_page::save_clicked);
     connect(printgr_button, &QPushButton::clicked, this, &graph_page::print_clicked);
+    connect(preview_button, &QPushButton::clicked, this, &graph_page::preview_clicked);
     connect(undozoom_button, &QPushButton::clicked, this, &graph_page::undo_zoom);
     auto* backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
     backspace->setContext(Qt::WidgetWithChildrenShortcut);
@@ -133,6 +138,7 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
 
     register_caption(savgr_button, 132);
     register_caption(printgr_button, 133);
+    register_caption(preview_button, 1960);
     register_caption(gr_datatype_radio, 173);
     register_caption(undozoom_button, txt_whole_archive);
     register_hint(savgr_button, 136);
@@ -157,6 +163,8 @@ graph_data graph_page::data_type() const {
 QString graph_page::unit_text() const { return qtext(unit_text_id(graph_unit(data_type(), input_.mass_units))); }
 
 void graph_page::show_archive(graph_input input, bool keep_vertical_range) {
+    // The read-out names a value of the old kind and unit: gone with them.
+    if (!has_archive_ || input.kind != input_.kind || input.mass_units != input_.mass_units) gr_pos_edit->clear();
     input_ = std::move(input);
     has_archive_ = true;
     ++generation_;
@@ -313,9 +321,20 @@ void graph_page::save_clicked() {
     });
 }
 
+void graph_page::preview_clicked() {
+    if (!print_dialog_ && !own_printer_) own_printer_ = std::make_unique<QPrinter>();
+    QPrinter* printer = print_dialog_ ? print_dialog_->printer() : own_printer_.get();
+    auto* preview = new QPrintPreviewDialog(printer, this);
+    preview->setObjectName(QStringLiteral("graph_preview"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(qtext(1961));
+    connect(preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print_graph(*p); });
+    preview->open();
+}
+
 void graph_page::print_clicked() {
     if (!print_dialog_) {
-        own_printer_ = std::make_unique<QPrinter>();
+        if (!own_printer_) own_printer_ = std::make_unique<QPrinter>();
         print_dialog_ = new QPrintDialog(own_printer_.get(), this);
         print_dialog_->setObjectName(QStringLiteral("printgr_dialog"));
     }

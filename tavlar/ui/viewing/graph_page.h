@@ -83,6 +83,7 @@ class graph_page : public QWidget {
     graph_chart* Chart1;
     QPushButton* savgr_button;
     QPushButton* printgr_button;
+    QPushButton* preview_button;
     QLineEdit* gr_pos_edit;
     QPushButton* undozoom_button;
 
@@ -99,6 +100,8 @@ class graph_page : public QWidget {
     void data_type_clicked();
     void save_clicked();
     void print_clicked();
+    // A print preview of the graph (open(): no nested event loop).
+    void preview_clicked();
     void pan_started(int x);
     void pan_moved(int x);
     void show_zero_gaps();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QPrintDialog>
 #include <QTableWidget>
 #include <QPlainTextEdit>
 
@@ -65,6 +66,7 @@ Tnestarc_form::Tnestarc_form(archive_document& doc, QPrintDialog* print_dialog, 
     RichEd2->hide();
     savtxt_button = place<QPushButton>(report_tab, "savtxt_button", 100, 262, 105, 25);
     printtxt_button = place<QPushButton>(report_tab, "printtxt_button", 400, 262, 105, 25);
+    preview_button = place<QPushButton>(report_tab, "preview_button", 260, 262, 105, 25);
     savtxt_dialog = new QFileDialog(this);
     savtxt_dialog->setObjectName(QStringLiteral("savtxt_dialog"));
     savtxt_dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -73,12 +75,14 @@ Tnestarc_form::Tnestarc_form(archive_document& doc, QPrintDialog* print_dialog, 
     savtxt_dialog->setFileMode(QFileDialog::AnyFile);
     connect(savtxt_button, &QPushButton::clicked, this, &Tnestarc_form::savtxt_buttonClick);
     connect(printtxt_button, &QPushButton::clicked, this, &Tnestarc_form::printtxt_buttonClick);
+    connect(preview_button, &QPushButton::clicked, this, &Tnestarc_form::preview_buttonClick);
 
     register_caption(this, 650);
     register_caption(shownests_label, 651);
     register_caption(out_ns_time_check, 657);
     register_caption(savtxt_button, 132);
     register_caption(printtxt_button, 133);
+    register_caption(preview_button, 1960);
     register_window_refresh(this, [this] {
         PageControl1->setTabText(0, qtext(665));
         savtxt_dialog->setWindowTitle(qtext(120));
@@ -95,7 +99,8 @@ Tnestarc_form::Tnestarc_form(archive_document& doc, QPrintDialog* print_dialog, 
     report_tab->installEventFilter(this);
 
     observer_ = doc_.add_observer([this](document_change change) {
-        if (change == document_change::views || change == document_change::ns_views)
+        if (change == document_change::views || change == document_change::ns_views ||
+            change == document_change::archive)
             show_report();
     });
 }
@@ -115,15 +120,33 @@ void Tnestarc_form::options_changed() {
 }
 
 void Tnestarc_form::show_report() {
-    if (!doc_.arc_present())
+    if (!doc_.arc_present()) {
+        // Nothing of an archive that is no longer held stays on view.
+        StringGrid1->clear();
+        StringGrid1->setRowCount(0);
+        RichEd->clear();
         return;
+    }
     fill_grid(StringGrid1, doc_.ns().table.grid); // at most 247 events: cheap
     RichEd->setPlainText(report_text(doc_.ns().lines));
 }
 
 void Tnestarc_form::savtxt_buttonClick() { save_text_by_dialog(savtxt_dialog, save_folder_, RichEd->toPlainText()); }
 
-void Tnestarc_form::printtxt_buttonClick() { print_by_dialog(print_dialog_, RichEd, RichEd2); }
+namespace {
+
+table_heading ns_heading(const archive_document& doc) {
+    if (!doc.arc_present()) return {};
+    return framed_table_heading(doc.ns().prepared.header.size(), doc.ns().table.grid.size() + 3);
+}
+
+} // namespace
+
+void Tnestarc_form::printtxt_buttonClick() { print_by_dialog(print_dialog_, RichEd, RichEd2, ns_heading(doc_)); }
+
+void Tnestarc_form::preview_buttonClick() {
+    preview_text_box(this, print_dialog_->printer(), RichEd, ns_heading(doc_));
+}
 
 void Tnestarc_form::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
@@ -141,6 +164,7 @@ bool Tnestarc_form::eventFilter(QObject* watched, QEvent* event) {
         const int by = RichEd->y() + RichEd->height() + button_gap_;
         savtxt_button->move(sw / 6, by);
         printtxt_button->move(sw * 5 / 6 - printtxt_button->width(), by);
+        preview_button->move((sw - preview_button->width()) / 2, by);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -43,12 +43,17 @@ class Tnestarc_form : public QDialog {
     QPlainTextEdit* RichEd2;
     QPushButton* savtxt_button;
     QPushButton* printtxt_button;
+    QPushButton* preview_button;
     QFileDialog* savtxt_dialog;
 
     // Puts the document's abnormal-situations report into the window.
     void show_report();
     void savtxt_buttonClick();
     void printtxt_buttonClick();
+    // A print preview of the report (open(): no nested event loop).
+    void preview_buttonClick();
+    // The print dialog in use from now on (a new one after a language switch).
+    void use_print_dialog(QPrintDialog* dialog) { print_dialog_ = dialog; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -9,6 +9,7 @@
 #include "date_time.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
@@ -55,9 +56,10 @@ QSpinBox* spin(QWidget* parent, const char* name, int x, int y, int w, int lo, i
 
 Tparam_form::Tparam_form(archive_document& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
     setObjectName(QStringLiteral("param_form"));
-    // A small tool window over the main window: system menu and minimise only.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // A tool window of the main window (its parent): above the main window only,
+    // never above a modal box or another program.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(false);
     build();
     register_texts();
@@ -287,11 +289,35 @@ void Tparam_form::apply_click() {
 void Tparam_form::set_free_period_enabled(bool enabled) { arc_timed_sel_gr->setEnabled(enabled); }
 
 void Tparam_form::show_normal() {
+    closed_by_user_ = false;
     min_win_box->setChecked(false);
     min_win_boxClick();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
+}
+
+void Tparam_form::offer_after_load() {
+    if (!closed_by_user_)
+        show_normal();
+}
+
+void Tparam_form::closeEvent(QCloseEvent* event) {
+    // Only the user closes the window this way; a missing archive merely hides it.
+    closed_by_user_ = true;
+    QDialog::closeEvent(event);
+}
+
+void Tparam_form::apply_window_settings(const viewer_settings& s) {
+    if (s.params_geometry)
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*s.params_geometry)));
+    if (s.params_closed)
+        closed_by_user_ = *s.params_closed;
+}
+
+void Tparam_form::collect_window_settings(viewer_settings& s) const {
+    s.params_geometry = saveGeometry().toBase64().toStdString();
+    s.params_closed = closed_by_user_;
 }
 
 void Tparam_form::min_win_boxClick() {

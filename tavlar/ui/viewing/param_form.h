@@ -35,8 +35,14 @@ class Tparam_form : public QDialog {
     void set_report_type(int type);
     // The default period type of the settings, when it differs from the one in force.
     void apply_settings(const viewer_settings& s);
-    // Shown after a load and by its button: normal state, "reduce window" cleared.
+    // Shown by its button: normal state, "reduce window" cleared.
     void show_normal();
+    // After a load: shown as by its button unless the user closed it.
+    void offer_after_load();
+    // Position, size and whether the user closed it, from and into the settings.
+    void apply_window_settings(const viewer_settings& s);
+    void collect_window_settings(viewer_settings& s) const;
+    bool closed_by_user() const { return closed_by_user_; }
     // The free-period group is usable only while an archive is present.
     void set_free_period_enabled(bool enabled);
     // Loads "std.s5t" from the template folder when it is there.
@@ -94,6 +100,7 @@ class Tparam_form : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void build();
@@ -110,6 +117,7 @@ class Tparam_form : public QDialog {
     archive_document& doc_;
     int observer_ = 0;
     int full_height_ = 0;
+    bool closed_by_user_ = false;
     bool showing_ = false; // writing the widgets: their change signals are not the user's
 };
 

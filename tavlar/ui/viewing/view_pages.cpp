@@ -3,7 +3,12 @@
 #include "ui/common/controls.h"
 #include "ui/common/qtext.h"
 #include "ui/common/shell_state.h"
+#include "csv_export.h"
+#include "table_view.h"
 #include "text_output.h"
+#include "ui/common/message_box.h"
+
+#include <QFileInfo>
 
 #include <QFileDialog>
 #include <QFrame>
@@ -62,9 +67,14 @@ void parameters_page::show_document() {
 // --- report ----------------------------------------------------------------------
 
 report_page::report_page(archive_document& doc, const controls& c, QObject* parent)
-    : QObject(parent), doc_(doc), c_(c) {
+    : QObject(parent), doc_(doc), c_(c), model_(new grid_model(this)) {
     c_.RichEd->setFont(report_font());
     c_.riched2->setFont(report_font());
+    c_.StringGrid1->setModel(model_);
+    c_.table_button->setCheckable(true);
+    connect(c_.table_button, &QPushButton::toggled, this, &report_page::show_table);
+    connect(c_.StringGrid1, &table_view::export_csv_requested, this, &report_page::export_csv);
+    connect(c_.preview_button, &QPushButton::clicked, this, &report_page::preview_buttonClick);
     observer_ = doc_.add_observer([this](document_change change) {
         // A refresh that built no model leaves nothing to show.
         if (change == document_change::views || (change == document_change::archive && !doc_.arc_present()))
@@ -79,19 +89,80 @@ report_page::~report_page() { doc_.remove_observer(observer_); }
 void report_page::show_views() {
     if (!doc_.arc_present()) {
         c_.RichEd->clear();
-        c_.StringGrid1->clear();
+        model_->set_grid(nullptr);
+        text_stale_ = false;
         return;
     }
-    // The hidden grid stays empty: the document holds the cells (the Excel
-    // export reads them there), and thousands of table items cost more than
-    // the whole report build.
+    // The view reads the document's cells: a reset is all a rebuild costs it.
+    model_->set_grid(&doc_.table().table.grid);
+    c_.StringGrid1->fit_columns();
+    if (c_.table_button->isChecked())
+        text_stale_ = true;
+    else
+        fill_text();
+}
+
+void report_page::fill_text() {
     c_.RichEd->setPlainText(report_text(doc_.table().lines));
+    text_stale_ = false;
+}
+
+void report_page::show_table(bool shown) {
+    if (!shown && text_stale_) fill_text();
+    c_.StringGrid1->setVisible(shown);
+    c_.RichEd->setVisible(!shown);
+    c_.table_button->setChecked(shown);
 }
 
 void report_page::savtxt_buttonClick() {
-    save_text_by_dialog(c_.savtxt_dialog, shell().archive_folder, c_.RichEd->toPlainText());
+    if (text_stale_) fill_text();
+    save_text_by_dialog(c_.savtxt_dialog, shell().archive_folder, c_.RichEd->toPlainText(),
+                        text_name_for(doc_.file_name()));
 }
 
-void report_page::printtxt_buttonClick() { print_by_dialog(c_.print_dialog, c_.RichEd, c_.riched2); }
+table_heading report_page::heading() const {
+    if (!doc_.arc_present()) return {};
+    return framed_table_heading(doc_.table().prepared.header.size(), doc_.table().table.grid.size() + 3);
+}
+
+void report_page::printtxt_buttonClick() {
+    if (text_stale_) fill_text();
+    print_by_dialog(c_.print_dialog, c_.RichEd, c_.riched2, heading());
+}
+
+void report_page::preview_buttonClick() {
+    if (text_stale_) fill_text();
+    preview_text_box(c_.RichEd->window(), c_.print_dialog->printer(), c_.RichEd, heading());
+}
+
+void report_page::export_csv() {
+    if (!doc_.arc_present()) return;
+    if (!csv_dialog_) {
+        csv_dialog_ = new QFileDialog(c_.StringGrid1->window());
+        csv_dialog_->setObjectName(QStringLiteral("csv_dialog"));
+        csv_dialog_->setAcceptMode(QFileDialog::AcceptSave);
+        csv_dialog_->setDefaultSuffix(QStringLiteral("csv"));
+        connect(csv_dialog_, &QFileDialog::fileSelected, this, [this](const QString& path) { write_csv(path); });
+    }
+    csv_dialog_->setWindowTitle(qtext(1952));
+    csv_dialog_->setNameFilter(qtext(1953));
+    csv_dialog_->setDirectory(shell().archive_folder);
+    const QString archive = QString::fromStdString(doc_.file_name());
+    if (!archive.isEmpty()) csv_dialog_->selectFile(QFileInfo(archive).completeBaseName() + QStringLiteral(".csv"));
+    csv_dialog_->open();
+}
+
+bool report_page::write_csv(const QString& path) {
+    if (!doc_.arc_present()) return false;
+    const archive_kind kind = doc_.kind();
+    const std::vector<std::string> lines =
+        table_csv_lines(doc_.table().table, kind, doc_.archive().archive.mass_units(kind));
+    std::string why;
+    if (!write_text_file(path.toStdString(), lines, why)) {
+        show_box(path + QStringLiteral("\n") + QString::fromStdString(why), QStringLiteral("Error"), box_kind::error);
+        return false;
+    }
+    return true;
+}
 
 } // namespace tavlar

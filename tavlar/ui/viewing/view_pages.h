@@ -5,6 +5,7 @@
 #pragma once
 
 #include "archive_document.h"
+#include "print_pages.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,8 @@ class QPlainTextEdit;
 
 namespace tavlar {
 
+class grid_model;
+class table_view;
 class tradio_group;
 
 // Parameters page: device parameters, serial number and description.
@@ -42,14 +45,17 @@ class parameters_page : public QObject {
     int observer_ = 0;
 };
 
-// Report page: the text report, its hidden grid, Save and Print.
+// Report page: the text report or the table (the "Table" button switches),
+// Save and Print of the text report, copy and CSV export of the table.
 class report_page : public QObject {
     Q_OBJECT
   public:
     struct controls {
         QPlainTextEdit* RichEd;
         QPlainTextEdit* riched2;
-        QTableWidget* StringGrid1;
+        table_view* StringGrid1;
+        QPushButton* table_button;
+        QPushButton* preview_button;
         QPushButton* savtxt_button;
         QPushButton* printtxt_button;
         QFileDialog* savtxt_dialog;
@@ -61,10 +67,29 @@ class report_page : public QObject {
     void show_views();
     void savtxt_buttonClick();
     void printtxt_buttonClick();
+    // A print preview of the report (open(): no nested event loop).
+    void preview_buttonClick();
+    // The table in place of the text report, or the text again.
+    void show_table(bool shown);
+    // Opens the CSV save dialog (open(): no nested event loop).
+    void export_csv();
+    // Writes the table as CSV (the command-line tool's format); a failure is shown in a box.
+    bool write_csv(const QString& path);
+    QFileDialog* csv_dialog() const { return csv_dialog_; }
+    // The print dialog in use from now on (a new one after a language switch).
+    void use_print_dialog(QPrintDialog* dialog) { c_.print_dialog = dialog; }
 
   private:
+    void fill_text();
+    table_heading heading() const;
+
     archive_document& doc_;
     controls c_;
+    grid_model* model_;
+    QPointer<QFileDialog> csv_dialog_;
+    // The text box is filled when it is shown: a rebuild while the table is
+    // shown leaves it stale.
+    bool text_stale_ = false;
     int observer_ = 0;
 };
 

@@ -1,11 +1,14 @@
 // Reading the carrier's list against the simulated carrier, and the header
 // and list lines of the carrier panel.
+#include "acquire/acquisition_session.h"
 #include "acquire/carrier_list.h"
 #include "base/strings.h"
 
 #include "meter_on_pty.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace tavlar;
 
@@ -15,11 +18,21 @@ carrier_list read_carrier(const std::vector<std::string>& sim_args) {
     std::vector<std::string> args{"--mode", "carrier"};
     args.insert(args.end(), sim_args.begin(), sim_args.end());
     surel::test::meter_on_pty carrier(args);
-    carrier_list_job job;
-    job.start(0, 48);
-    EXPECT_TRUE(surel::test::wait_until([&] { return job.finished(); }, 30000));
-    EXPECT_GE(job.entries_expected(), job.entries_read());
-    return job.result();
+    acquire::acquisition_session session;
+    acquire::link_target t;
+    t.speed_index = 2; // 2400 bit/s
+    session.set_target(t);
+    EXPECT_TRUE(session.start_carrier_list());
+    int last_percent = 0;
+    acquire::job_report r = session.poll();
+    while (r.phase == acquire::job_phase::running) {
+        EXPECT_GE(r.percent, last_percent);
+        last_percent = r.percent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = session.poll();
+    }
+    EXPECT_EQ(r.phase == acquire::job_phase::succeeded, session.carrier().complete);
+    return session.carrier();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the direct line's frame exchange, against the simulator.
 #include "acquire_support.h"
 #include "config_jobs.h"
-#include "downloads.h"
+#include "acquisition_session.h"
 
 #include <gtest/gtest.h>
 
@@ -94,20 +94,23 @@ TEST_P(ConfigOverLink, WriteThenReadAndDownloadShowTheNewConfiguration) {
     EXPECT_EQ(read.mem_size, wanted.mem_size);
     EXPECT_EQ(read.write_block(), wanted.write_block());
 
-    acquisition_state state;
-    state.speed_index = 7;
-    auto download = GetParam() ? make_network_download(state, 9) : make_direct_download(state);
-    ASSERT_TRUE(download->start());
-    ASSERT_EQ(download->wait().phase, job_phase::succeeded);
+    acquisition_session session;
+    link_target t = target();
+    t.speed_index = 7;
+    session.set_target(t);
+    ASSERT_TRUE(GetParam() ? session.start_network_download() : session.start_direct_download());
+    ASSERT_EQ(session.wait().phase, job_phase::succeeded);
+    const auto slot = session.take_image();
+    ASSERT_TRUE(slot);
     uint8_t units = 0, valid = 0;
     archive_descriptors d{};
-    ASSERT_EQ(s5statd3_getarcdescr(state.archive_slot, &units, &d, &valid), 1);
+    ASSERT_EQ(s5statd3_getarcdescr(*slot, &units, &d, &valid), 1);
     EXPECT_EQ(valid, 1);
     EXPECT_EQ(int(d.day.count), 20);
     EXPECT_EQ(int(d.hour.count), 40);
     EXPECT_EQ(int(d.minute.count), 60);
     EXPECT_EQ(int(d.hour.units), 4);
-    release_archive(state);
+    s5_free_data(*slot);
 }
 
 TEST_P(ConfigOverLink, ClockWrite) {

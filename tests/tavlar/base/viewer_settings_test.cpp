@@ -32,6 +32,8 @@ TEST(ViewerSettings, RoundTripKeepsTheStoredTypes) {
     s.dial_nabtype = 255;
     s.modem_initstr = "ATZ \"quoted\"";
     s.window_geometry = "AdnQywADAAA=";
+    s.params_geometry = "AdnQywADAAE=";
+    s.params_closed = true;
     ASSERT_TRUE(write_viewer_settings(s));
     EXPECT_EQ(read_viewer_settings(), s);
 

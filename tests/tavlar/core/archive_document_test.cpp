@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -95,24 +97,60 @@ TEST_F(ArchiveDocument, OpensAFileAndBuildsEveryView) {
     EXPECT_EQ(changes.back(), document_change::archive);
 }
 
-TEST_F(ArchiveDocument, ARefusedFileKeepsTheHeldSlotButHidesTheOldModel) {
-    archive_document doc;
-    file_result r;
-    ASSERT_EQ(doc.load_archive_file(image_file("a.ss5"), r), load_status::loaded);
-    doc.archive_refresh();
-    const std::uint8_t held = doc.slot();
-
-    std::ofstream(dir_ / "text.ss5") << "not an archive\n";
-    EXPECT_EQ(doc.load_archive_file((dir_ / "text.ss5").string(), r), load_status::file_refused);
-    EXPECT_TRUE(r.name.empty());
-    EXPECT_EQ(doc.slot(), held);
-    EXPECT_TRUE(doc.archive_loaded());
+// After each way an archive goes away nothing of it is left: no slot, no
+// file, no model, nothing to save.
+void expect_nothing_held(const archive_document& doc) {
+    EXPECT_EQ(doc.slot(), no_slot);
+    EXPECT_FALSE(doc.archive_loaded());
+    EXPECT_TRUE(doc.archive_saved());
+    EXPECT_EQ(doc.origin(), archive_origin::none);
+    EXPECT_TRUE(doc.file_name().empty());
     EXPECT_FALSE(doc.arc_present());
     EXPECT_EQ(doc.serial(), -1);
+    EXPECT_TRUE(doc.params_display().total_volume.empty());
+    EXPECT_TRUE(doc.table().lines.empty());
+    EXPECT_TRUE(doc.ns().lines.empty());
 }
 
-TEST_F(ArchiveDocument, ALoadWithNoFreeSlotIsADriverRefusal) {
-    const std::string path = image_file("a.ss5");
+TEST_F(ArchiveDocument, EveryWayAnArchiveGoesAwayLeavesNothingHeld) {
+    std::ofstream(dir_ / "text.ss5") << "not an archive\n";
+    const std::string good = image_file("a.ss5");
+    const struct {
+        const char* name;
+        std::function<void(archive_document&)> outcome;
+    } cases[] = {
+        {"a refused file", [&](archive_document& doc) {
+             file_result r;
+             EXPECT_EQ(doc.load_archive_file((dir_ / "text.ss5").string(), r), load_status::file_refused);
+             EXPECT_TRUE(r.name.empty());
+         }},
+        {"a download starts", [](archive_document& doc) { doc.acquisition_started(); }},
+        {"a download fails", [](archive_document& doc) { doc.acquisition_failed(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        archive_document doc;
+        file_result r;
+        ASSERT_EQ(doc.load_archive_file(good, r), load_status::loaded);
+        doc.archive_refresh();
+        ASSERT_TRUE(doc.arc_present());
+        std::vector<document_change> told;
+        doc.add_observer([&told](document_change change) { told.push_back(change); });
+        c.outcome(doc);
+        expect_nothing_held(doc);
+        EXPECT_NE(std::find(told.begin(), told.end(), document_change::archive), told.end());
+        EXPECT_NE(std::find(told.begin(), told.end(), document_change::file), told.end());
+    }
+}
+
+TEST_F(ArchiveDocument, ALoadWithNoFreeSlotIsADriverRefusalThatChangesNothing) {
+    const std::string path = image_file("a.ss5"), other = image_file("b.ss5");
+    archive_document doc;
+    file_result r;
+    ASSERT_EQ(doc.load_archive_file(path, r), load_status::loaded);
+    doc.archive_refresh();
+    const std::uint8_t held = doc.slot();
+    const std::vector<std::string> shown = doc.table().lines;
     s5sim::gen_options o;
     o.memory_code = 1;
     const bytes image = s5sim::render(s5sim::make_model(o));
@@ -121,10 +159,12 @@ TEST_F(ArchiveDocument, ALoadWithNoFreeSlotIsADriverRefusal) {
         for (int i = 0; i < 200; ++i) taken.push_back(surel::test::image_slot(image, 1, 1));
     } catch (const std::runtime_error&) {
     }
-    archive_document doc;
-    file_result r;
-    EXPECT_EQ(doc.load_archive_file(path, r), load_status::driver_refused);
-    EXPECT_FALSE(doc.archive_loaded());
+    EXPECT_EQ(doc.load_archive_file(other, r), load_status::driver_refused);
+    // The file was never read: the archive on view stays whole.
+    EXPECT_EQ(doc.slot(), held);
+    EXPECT_EQ(doc.file_name(), path);
+    EXPECT_TRUE(doc.arc_present());
+    EXPECT_EQ(doc.table().lines, shown);
     for (std::uint8_t slot : taken) s5_free_data(slot);
     EXPECT_EQ(doc.load_archive_file(path, r), load_status::loaded);
 }
@@ -138,12 +178,17 @@ TEST_F(ArchiveDocument, SavingFollowsTheSavedFlagRules) {
     ASSERT_EQ(doc.load_archive_file(image_file("a.ss5"), r), load_status::loaded);
     doc.archive_refresh();
     const std::vector<std::string> before = doc.table().lines;
-    // No name extension: the library writes "copy.ss5" and reports the name as given.
+    // No name extension: the library writes "copy.ss5" (and reports the name as
+    // given); the document names the file written, as a load of the bare name does.
     EXPECT_EQ(doc.save_archive_file((dir_ / "copy").string(), r), save_status::saved);
-    EXPECT_EQ(r.name, (dir_ / "copy").string());
+    EXPECT_EQ(r.name, (dir_ / "copy.ss5").string());
     EXPECT_TRUE(fs::is_regular_file(dir_ / "copy.ss5"));
     EXPECT_TRUE(doc.archive_saved());
     EXPECT_EQ(doc.file_name(), r.name);
+    archive_document reader;
+    file_result read;
+    ASSERT_EQ(reader.load_archive_file((dir_ / "copy").string(), read), load_status::loaded);
+    EXPECT_EQ(read.name, (dir_ / "copy.ss5").string());
     // Overwriting needs a yes; with no message handler the library answers no.
     EXPECT_EQ(doc.save_archive_file((dir_ / "copy.ss5").string(), r), save_status::declined);
     EXPECT_FALSE(doc.archive_saved());
@@ -169,7 +214,7 @@ TEST_F(ArchiveDocument, ADownloadedSlotIsHeldUnsaved) {
     o.serial = 77;
     const std::uint8_t slot = surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1);
     archive_document doc;
-    const refresh_result r = doc.take_downloaded_slot(slot);
+    const refresh_result r = doc.image_received(slot);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(doc.slot(), slot);
     EXPECT_TRUE(doc.archive_loaded());
@@ -184,15 +229,21 @@ TEST_F(ArchiveDocument, DamagedImagesGiveTheirMessages) {
     ASSERT_EQ(doc.load_archive_file(image_file("good.ss5"), r), load_status::loaded);
     doc.archive_refresh();
 
-    // A damaged descriptor from a download: no new model, the old one stays shown.
+    // A damaged descriptor from a download: no model, and none of the old
+    // image beside the new one that Save would write.
     s5sim::image_builder broken(1, true);
     broken.put_group(128, bytes{0, 0, 0, 1, 0, 0});
     broken.put(135, bytes{1, 2, 3});
-    refresh_result result = doc.take_downloaded_slot(surel::test::image_slot(broken.blocks(), 1, 1));
+    const std::uint8_t broken_slot = surel::test::image_slot(broken.blocks(), 1, 1);
+    refresh_result result = doc.image_received(broken_slot);
     ASSERT_EQ(result.messages.size(), 2u);
     EXPECT_EQ(result.messages[1].text, text_id::msg_checksum_1);
-    EXPECT_TRUE(doc.arc_present());
-    EXPECT_EQ(doc.serial(), 4321);
+    EXPECT_FALSE(doc.arc_present());
+    EXPECT_EQ(doc.serial(), -1);
+    EXPECT_TRUE(doc.table().lines.empty());
+    EXPECT_EQ(doc.slot(), broken_slot);
+    EXPECT_EQ(doc.origin(), archive_origin::device);
+    EXPECT_FALSE(doc.archive_saved());
 
     // No event ring: the model and views are built with no events.
     s5sim::gen_options o;

@@ -220,6 +220,53 @@ TEST_P(HistoryStore, MergeRulesDuplicateOverlapConflict) {
     EXPECT_EQ(gaps[1].reason, gap_reason::no_data);
 }
 
+// Publishing passes on what a merge added: exactly the rows stored under its
+// download, none of the duplicates or conflicts, nothing for a repeated image.
+TEST_P(HistoryStore, ReportedAdditionsAreExactlyTheRowsStored) {
+    history_store store(new_location());
+    std::size_t events_reported = 0;
+    for (const auto& [a, digest] : {std::pair{archive_a(), "a"}, {archive_b(), "b"}, {archive_c(), "c"}, {archive_c(), "c"}}) {
+        import_source s;
+        s.archive = &a;
+        s.digest = digest;
+        s.origin = "collect";
+        s.report_added = true;
+        const import_result r = store.import_archive(s);
+        SCOPED_TRACE(digest);
+        ASSERT_EQ(std::int64_t(r.added_readings.size()), r.readings_new);
+        ASSERT_EQ(std::int64_t(r.added_events.size()), r.events_new);
+        events_reported += r.added_events.size();
+        if (std::string(digest) == "a") { // in the ring's order: the switch-off, then the two switch-ons
+            ASSERT_EQ(r.added_events.size(), 3u);
+            EXPECT_EQ(r.added_events[0].kind, ns_power_off);
+            EXPECT_EQ(r.added_events[2].kind, ns_power_on);
+        }
+        std::vector<stored_reading> mine;
+        for (const stored_reading& x : store.readings(serial, archive_kind::hour, 0, 1LL << 40))
+            if (x.download_id == r.download_id) mine.push_back(x);
+        ASSERT_EQ(mine.size(), r.added_readings.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const added_reading& got = r.added_readings[i];
+            EXPECT_EQ(got.kind, archive_kind::hour);
+            EXPECT_EQ(got.reading.at, mine[i].at);
+            EXPECT_EQ(got.reading.reading, mine[i].reading);
+            EXPECT_EQ(got.reading.flags, mine[i].flags);
+            EXPECT_DOUBLE_EQ(got.reading.value, mine[i].value);
+            EXPECT_EQ(got.reading.unit, mine[i].unit);
+        }
+    }
+    EXPECT_EQ(events_reported, store.events(serial, 1LL << 40).size());
+    import_source again;
+    const loaded_archive a = archive_a();
+    again.archive = &a;
+    again.digest = "a";
+    again.report_added = true;
+    const import_result r = store.import_archive(again);
+    EXPECT_TRUE(r.already_imported);
+    EXPECT_TRUE(r.added_readings.empty());
+    EXPECT_TRUE(r.added_events.empty());
+}
+
 TEST_P(HistoryStore, RefusesAnArchiveWithoutSerialAndReopensTheSchema) {
     const std::string location = new_location();
     {

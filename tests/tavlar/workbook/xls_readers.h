@@ -164,9 +164,20 @@ inline std::string attribute(const std::string& tag, const std::string& name) {
     return tag.substr(start, tag.find('"', start) - start);
 }
 
-// The style region of the reader's workbook that covers a cell of the first sheet.
-inline std::string style_region_of(const std::string& xml, int row, int col) {
-    const std::string sheet = element_text(xml, "<gnm:Sheet ", "</gnm:Sheet>");
+// The text of the n-th sheet (from 0) of the reader's workbook.
+inline std::string gnumeric_sheet(const std::string& xml, int sheet) {
+    size_t at = 0;
+    for (int k = 0; k <= sheet; ++k) {
+        at = xml.find("<gnm:Sheet ", k == 0 ? 0 : at + 1);
+        if (at == std::string::npos)
+            return "";
+    }
+    return element_text(xml, "<gnm:Sheet ", "</gnm:Sheet>", at);
+}
+
+// The style region of the reader's workbook that covers a cell of a sheet.
+inline std::string style_region_of(const std::string& xml, int row, int col, int sheet_index = 0) {
+    const std::string sheet = gnumeric_sheet(xml, sheet_index);
     for (size_t at = sheet.find("<gnm:StyleRegion "); at != std::string::npos;
          at = sheet.find("<gnm:StyleRegion ", at + 1)) {
         const std::string tag = sheet.substr(at, sheet.find('>', at) - at);
@@ -177,6 +188,157 @@ inline std::string style_region_of(const std::string& xml, int row, int col) {
             return sheet.substr(at, sheet.find("</gnm:StyleRegion>", at) - at);
     }
     return "";
+}
+
+// A cell of the reader's workbook: its value type (40 a number, 60 a text;
+// empty when there is no cell) and the number format of its style.
+struct gnumeric_cell {
+    std::string value_type, format;
+};
+inline gnumeric_cell gnumeric_cell_of(const std::string& xml, int sheet_index, int row, int col) {
+    const std::string sheet = gnumeric_sheet(xml, sheet_index);
+    const std::string key = "<gnm:Cell Row=\"" + std::to_string(row) + "\" Col=\"" + std::to_string(col) + "\"";
+    const size_t at = sheet.find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::string region = style_region_of(xml, row, col, sheet_index);
+    const size_t style = region.find("<gnm:Style ");
+    return {attribute(sheet.substr(at, sheet.find('>', at) - at), "ValueType"),
+            style == std::string::npos ? "" : attribute(region.substr(style, region.find('>', style) - style), "Format")};
+}
+
+// One cell as LibreOffice's flat document holds it: the text it shows and its value type.
+struct shown_cell {
+    std::string text, type; // type: "float", "date", "time", "string", ... ; empty for no cell
+    bool operator==(const shown_cell&) const = default;
+};
+struct flat_sheet {
+    std::string name;
+    std::vector<std::vector<shown_cell>> rows;
+};
+
+inline std::string xml_unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        const size_t end = s.find(';', i);
+        const std::string e = s.substr(i + 1, end - i - 1);
+        if (e == "amp") out += '&';
+        else if (e == "lt") out += '<';
+        else if (e == "gt") out += '>';
+        else if (e == "quot") out += '"';
+        else if (e == "apos") out += '\'';
+        else if (!e.empty() && e[0] == '#') {
+            const unsigned long cp = e[1] == 'x' ? std::stoul(e.substr(2), nullptr, 16) : std::stoul(e.substr(1));
+            if (cp < 0x80) out += static_cast<char>(cp);
+            else if (cp < 0x800) out += static_cast<char>(0xC0 | (cp >> 6)), out += static_cast<char>(0x80 | (cp & 0x3F));
+            else out += static_cast<char>(0xE0 | (cp >> 12)), out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        i = end;
+    }
+    return out;
+}
+
+// The shown text of a cell's content: paragraphs joined by line feeds, spaces
+// and tabs of their elements, other markup left out.
+inline std::string flat_cell_text(const std::string& content) {
+    std::string out;
+    bool first_paragraph = true, in_paragraph = false;
+    for (size_t i = 0; i < content.size();) {
+        if (content[i] != '<') {
+            // Outside a paragraph there is only the document's indentation.
+            const size_t next = content.find('<', i);
+            if (in_paragraph)
+                out += xml_unescape(content.substr(i, next - i));
+            i = next == std::string::npos ? content.size() : next;
+            continue;
+        }
+        const size_t close = content.find('>', i);
+        const std::string tag = content.substr(i, close - i + 1);
+        if (tag == "<text:p>" || tag.rfind("<text:p ", 0) == 0 || tag.rfind("<text:p/", 0) == 0) {
+            if (!first_paragraph) out += '\n';
+            first_paragraph = false;
+            in_paragraph = tag.rfind("<text:p/", 0) != 0;
+        } else if (tag == "</text:p>") {
+            in_paragraph = false;
+        } else if (tag.rfind("<text:s", 0) == 0) {
+            const std::string n = attribute(tag, "text:c");
+            out.append(n.empty() ? 1 : std::stoul(n), ' ');
+        } else if (tag.rfind("<text:tab", 0) == 0) {
+            out += '\t';
+        } else if (tag.rfind("<text:line-break", 0) == 0) {
+            out += '\n';
+        }
+        i = close + 1;
+    }
+    return out;
+}
+
+// The sheets of a flat OpenDocument spreadsheet (LibreOffice's "fods"), with
+// repeated rows and cells spelt out up to the last one that holds anything.
+inline std::vector<flat_sheet> parse_flat_sheets(const std::string& xml) {
+    std::vector<flat_sheet> sheets;
+    for (size_t t = xml.find("<table:table "); t != std::string::npos; t = xml.find("<table:table ", t + 1)) {
+        const size_t t_end = xml.find("</table:table>", t);
+        flat_sheet sheet;
+        sheet.name = xml_unescape(attribute(xml.substr(t, xml.find('>', t) - t), "table:name"));
+        size_t pending_empty = 0;
+        for (size_t r = xml.find("<table:table-row", t); r != std::string::npos && r < t_end;
+             r = xml.find("<table:table-row", r + 1)) {
+            const size_t r_tag_end = xml.find('>', r);
+            const std::string r_tag = xml.substr(r, r_tag_end - r);
+            const std::string rep = attribute(r_tag, "table:number-rows-repeated");
+            const size_t times = rep.empty() ? 1 : std::stoul(rep);
+            std::vector<shown_cell> row;
+            const size_t r_end = r_tag.back() == '/' ? r_tag_end : xml.find("</table:table-row>", r);
+            size_t pending_cells = 0;
+            for (size_t c = xml.find("<table:", r_tag_end); c != std::string::npos && c < r_end;) {
+                const size_t c_tag_end = xml.find('>', c);
+                const std::string c_tag = xml.substr(c, c_tag_end - c);
+                const bool cell = c_tag.rfind("<table:table-cell", 0) == 0 || c_tag.rfind("<table:covered-table-cell", 0) == 0;
+                if (!cell) {
+                    c = xml.find("<table:", c_tag_end);
+                    continue;
+                }
+                const std::string crep = attribute(c_tag, "table:number-columns-repeated");
+                const size_t n = crep.empty() ? 1 : std::stoul(crep);
+                shown_cell value;
+                size_t next = c_tag_end + 1;
+                if (c_tag.back() != '/') {
+                    const size_t end = xml.find(c_tag.rfind("<table:covered", 0) == 0 ? "</table:covered-table-cell>"
+                                                                                      : "</table:table-cell>",
+                                                c_tag_end);
+                    value.text = flat_cell_text(xml.substr(c_tag_end + 1, end - c_tag_end - 1));
+                    next = end;
+                }
+                value.type = attribute(c_tag, "office:value-type");
+                if (value.type.empty() && value.text.empty()) {
+                    pending_cells += n;
+                } else {
+                    row.resize(row.size() + pending_cells);
+                    pending_cells = 0;
+                    for (size_t k = 0; k < n; ++k)
+                        row.push_back(value);
+                }
+                c = xml.find("<table:", next + 1);
+            }
+            if (row.empty()) {
+                pending_empty += times;
+                continue;
+            }
+            sheet.rows.resize(sheet.rows.size() + pending_empty);
+            pending_empty = 0;
+            for (size_t k = 0; k < times; ++k)
+                sheet.rows.push_back(row);
+        }
+        sheets.push_back(std::move(sheet));
+        t = t_end;
+    }
+    return sheets;
 }
 
 inline bool has_four_thin_borders(const std::string& region) {

@@ -1,8 +1,10 @@
 // Excel reports read back cell by cell by two independent readers, gnumeric's
 // ssconvert and LibreOffice, from Excel 5 and Office Open XML files in both
-// languages. Every workbook of this program is written first and converted in
-// one LibreOffice run (it takes seconds to start), so this program runs as one
-// test. Anything a reader prints on its standard error fails.
+// languages: the text each cell shows and its type (the Excel 5 files hold
+// text cells, the Office Open XML files numbers and dates). Every workbook of
+// this program is written first and converted in one LibreOffice run (it
+// takes seconds to start), so this program runs as one test. Anything a
+// reader prints on its standard error fails.
 #include "block_fixture.h"
 #include "number_text.h"
 #include "xls_readers.h"
@@ -95,10 +97,20 @@ std::string first_difference(const grid& got, const grid& want) {
     return "";
 }
 
+// What a cell holds in the Office Open XML workbook (the Excel 5 one holds text throughout).
+enum class cell_kind { text, number, date, duration };
+
+struct typed_cell {
+    std::size_t sheet;
+    int row, col;
+    cell_kind kind;
+};
+
 struct workbook {
     std::string file;
     std::vector<std::string> sheets; // names, in order
     std::vector<grid> expected;      // per sheet
+    std::vector<typed_cell> types;   // cells whose type is checked
 };
 
 // The workbooks of every case below, written before the readers run.
@@ -191,22 +203,34 @@ written& files() {
             w.books[base] = std::move(b);
             return w.books[base].file;
         };
+        const bool xlsx = ext == "xlsx";
+        // Day of the month (or hour) and readings are numbers, "-" stays text,
+        // times off are time spans (day rows) or minutes; the total's caption is text.
+        const auto belarus_types = [](cell_kind first_column, cell_kind off_time) {
+            return std::vector<typed_cell>{{0, 6, 0, first_column},       {0, 6, 1, cell_kind::number},
+                                           {0, 6, 3, cell_kind::number},  {0, 6, 4, off_time},
+                                           {0, 0, 1, cell_kind::text},    {0, 3, 1, cell_kind::text}};
+        };
         // Belarus reports: a month in Russian, then in English with the same writers.
         for (const language l : {language::russian, language::english}) {
             xls_report_options o = options_for(l, known);
             o.period_type = belarus_month;
             o.month_year = 2008, o.month = 3;
             const std::string name = l == language::english ? "month_en" : "month_ru";
-            const auto r = write_belarus_report(*writers, known, add(name, {"", {"Surel-5 report", "sheet1"},
-                                                                            {month_expected(l), {}}}),
-                                                o);
+            workbook b{"", {"Surel-5 report", "sheet1"}, {month_expected(l), {}},
+                       belarus_types(cell_kind::number, cell_kind::duration)};
+            b.types.push_back({0, 15, 2, cell_kind::text}); // 10 March: "-"
+            b.types.push_back({0, 37, 2, cell_kind::number}); // total
+            b.types.push_back({0, 37, 4, cell_kind::duration});
+            const auto r = write_belarus_report(*writers, known, add(name, std::move(b)), o);
             EXPECT_TRUE(r.archive_saved) << name;
         }
         xls_report_options day = options_for(language::russian, unknown);
         day.period_type = belarus_day;
         day.day_year = 2008, day.day_month = 3, day.day = 5;
         write_belarus_report(*writers, unknown,
-                             add("day_ru", {"", {"Surel-5 report", "sheet1"}, {day_expected(language::russian), {}}}),
+                             add("day_ru", {"", {"Surel-5 report", "sheet1"}, {day_expected(language::russian), {}},
+                                            belarus_types(cell_kind::number, cell_kind::number)}),
                              day);
         xls_report_options period = options_for(language::english, known);
         period.period_type = belarus_free_period;
@@ -214,47 +238,87 @@ written& files() {
         period.free_end = day_of(2008, 3, 3) + 0.9;
         write_belarus_report(
             *writers, known,
-            add("period_en", {"", {"Surel-5 report", "sheet1"}, {period_expected(language::english), {}}}), period);
+            add("period_en", {"", {"Surel-5 report", "sheet1"}, {period_expected(language::english), {}},
+                              belarus_types(cell_kind::date, cell_kind::duration)}),
+            period);
 
-        // Standard workbooks of three choices; sheet names are English in both languages.
+        // Standard workbooks of four choices. The Excel 5 file has four sheets
+        // with English names; the Office Open XML file the chosen sheets, named
+        // after their archives in the export's language.
         struct choice {
             const char* name;
             language lang;
             xls_archive_choice archives;
-            std::vector<std::string> sheets;
+            std::vector<std::string> xls_sheets, xlsx_sheets;
+            int period_type = belarus_free_period;
+            std::vector<report_period> periods; // per archive sheet; none: the applied period
         };
         const choice choices[] = {
-            {"std_all_ru", language::russian, {}, {"Archive 1", "Archive 2", "Archive 3", "Archive_n"}},
-            {"std_hour_en", language::english, {false, true, false, false}, {"Archive 2", "Sheet2", "Sheet3", "Sheet4"}},
-            {"std_minute_day_ru", language::russian, {true, false, true, false},
-             {"Archive 1", "Archive 3", "Sheet3", "Sheet4"}},
+            {"std_all_ru",
+             language::russian,
+             {},
+             {"Archive 1", "Archive 2", "Archive 3", "Archive_n"},
+             {"Минутный архив", "Часовой архив", "Суточный архив", "Нештатные ситуации"}},
+            {"std_hour_en",
+             language::english,
+             {false, true, false, false},
+             {"Archive 2", "Sheet2", "Sheet3", "Sheet4"},
+             {"Hour archive"}},
+            {"std_minute_day_ru",
+             language::russian,
+             {true, false, true, false},
+             {"Archive 1", "Archive 3", "Sheet3", "Sheet4"},
+             {"Минутный архив", "Суточный архив"}},
+            // A day report for a month: the hour sheet covers the chosen day,
+            // the day sheet the month, each coupled as the main window couples them.
+            {"std_coupled_en",
+             language::english,
+             {false, true, true, true},
+             {"Archive 2", "Archive 3", "Archive_n", "Sheet4"},
+             {"Hour archive", "Daily archive", "Abnormal situations"},
+             belarus_month,
+             {day_period(2008, 3, 5), month_period(2008, 3)}},
         };
         for (const choice& c : choices) {
             xls_report_options o = options_for(c.lang, known);
             o.archives = c.archives;
-            workbook b{"", c.sheets, {}};
+            o.period_type = c.period_type;
+            o.month_year = 2008, o.month = 3;
+            o.day_year = 2008, o.day_month = 3, o.day = 5;
+            workbook b{"", xlsx ? c.xlsx_sheets : c.xls_sheets, {}, {}};
             report_request request = o.request;
             const bool chosen[3] = {c.archives.minute, c.archives.hour, c.archives.day};
             for (int k = 0; k < 3; ++k) {
                 if (!chosen[k]) continue;
                 request.kind = static_cast<archive_kind>(k);
+                if (!c.periods.empty()) request.period = c.periods[b.expected.size()];
                 const table_report report = make_table_report(known, request);
+                const int first_row = static_cast<int>(report.prepared.header.size()) + 1;
+                const std::size_t sheet = b.expected.size();
+                b.types.push_back({sheet, first_row - 1, report.table.columns.date, cell_kind::text});
+                b.types.push_back({sheet, first_row, report.table.columns.date, cell_kind::date});
+                for (std::size_t r = 0; r < report.table.rows.size(); ++r)
+                    if (report.table.rows[r].v >= 0) {
+                        b.types.push_back({sheet, first_row + static_cast<int>(r), report.table.columns.v, cell_kind::number});
+                        break;
+                    }
                 b.expected.push_back(standard_sheet(report.prepared.header, report.table.grid, report.prepared.footer));
             }
             if (c.archives.abnormal) {
                 const ns_report report = make_ns_report(known, request, o.abnormal);
+                b.types.push_back({b.expected.size(), static_cast<int>(report.prepared.header.size()) + 1, 0, cell_kind::date});
                 b.expected.push_back(standard_sheet(report.prepared.header, report.table.grid, report.prepared.footer));
             }
-            b.expected.resize(4);
+            b.expected.resize(b.sheets.size());
             const auto r = write_standard_workbook(*writers, known, add(c.name, std::move(b)), o);
             EXPECT_TRUE(r.archive_saved) << c.name;
         }
     }
     // One LibreOffice run for every file; a private profile keeps runs apart.
+    // Its flat document holds each cell's shown text and type.
     std::vector<std::string> args = {"libreoffice", "--headless", "--norestore",
                                      "-env:UserInstallation=file://" + w.dir.file("lo-profile"), "--convert-to",
-                                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                                     "--outdir", w.dir.file("lo")};
+                                     "fods", "--outdir", w.dir.file("lo")};
     args.insert(args.end(), paths.begin(), paths.end());
     const run_result r = run(args, std::chrono::seconds(180));
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << "LibreOffice status " << r.status;
@@ -266,42 +330,79 @@ written& files() {
     return w;
 }
 
-// The sheets of a workbook as ssconvert reads them.
+// The sheets of a workbook as ssconvert reads them, each cell as it is shown.
 std::vector<grid> read_ssconvert(const written& w, const std::string& base, std::size_t sheets) {
-    convert({"-S", w.books.at(base).file, w.dir.file(base + ".ss.%n.csv")});
+    convert({"-S", "-T", "Gnumeric_stf:stf_assistant", "-O", "format=preserve", w.books.at(base).file,
+             w.dir.file(base + ".ss.%n.csv")});
     std::vector<grid> out;
     for (std::size_t i = 0; i < sheets; ++i)
         out.push_back(parse_csv(read_text(w.dir.file(base + ".ss." + std::to_string(i) + ".csv"))));
     return out;
 }
 
-// The sheets as LibreOffice read them ("<base>-<sheet name>.csv").
-std::vector<grid> read_libreoffice(const written& w, const std::string& base) {
-    std::vector<grid> out;
-    for (const std::string& sheet : w.books.at(base).sheets) {
-        const fs::path p = fs::path(w.dir.file("lo")) / (base + "-" + sheet + ".csv");
-        EXPECT_TRUE(fs::exists(p)) << p;
-        out.push_back(parse_csv(read_text(p.string())));
+// The sheets as LibreOffice read them ("<base>.fods").
+std::vector<flat_sheet> read_libreoffice(const written& w, const std::string& base) {
+    const fs::path p = fs::path(w.dir.file("lo")) / (base + ".fods");
+    EXPECT_TRUE(fs::exists(p)) << p;
+    return parse_flat_sheets(read_text(p.string()));
+}
+
+grid texts_of(const flat_sheet& sheet) {
+    grid g;
+    for (const auto& row : sheet.rows) {
+        g.emplace_back();
+        for (const shown_cell& c : row) g.back().push_back(c.text);
     }
-    return out;
+    return trimmed(g);
+}
+
+// How each reader names a cell kind: LibreOffice's value type, gnumeric's
+// value type (40 a number, 60 a text) and a mark of its number format.
+struct reader_kind {
+    const char* lo_type;
+    const char* gnumeric_type;
+    const char* format_mark;
+};
+reader_kind reader_kind_of(cell_kind k) {
+    switch (k) {
+    case cell_kind::number: return {"float", "40", "0"};
+    case cell_kind::date: return {"date", "40", "yy"};
+    case cell_kind::duration: return {"time", "40", "[h"};
+    default: return {"string", "60", ""};
+    }
 }
 
 TEST(XlsReportReadBack, EveryWorkbookReadsAsWrittenInBothReaders) {
     written& w = files();
     EXPECT_EQ(w.lo_err, "") << "LibreOffice complained";
-    ASSERT_EQ(w.books.size(), 14u);
+    ASSERT_EQ(w.books.size(), 16u);
     for (const auto& [base, book] : w.books) {
         SCOPED_TRACE(base);
         const std::vector<grid> ss = read_ssconvert(w, base, book.sheets.size());
-        const std::vector<grid> lo = read_libreoffice(w, base);
+        const std::vector<flat_sheet> lo = read_libreoffice(w, base);
+        ASSERT_EQ(lo.size(), book.sheets.size());
         for (std::size_t i = 0; i < book.sheets.size(); ++i) {
             SCOPED_TRACE(book.sheets[i]);
+            EXPECT_EQ(lo[i].name, book.sheets[i]) << "LibreOffice";
             EXPECT_EQ(first_difference(ss[i], book.expected[i]), "") << "ssconvert";
-            EXPECT_EQ(first_difference(lo[i], book.expected[i]), "") << "LibreOffice";
+            EXPECT_EQ(first_difference(texts_of(lo[i]), book.expected[i]), "") << "LibreOffice";
         }
         // Sheet names and their order, as the reader's own workbook holds them.
         convert({book.file, w.dir.file(base + ".gnumeric")});
         const std::string xml = read_gzip(w.dir.file(base + ".gnumeric"));
+        // Cell types: text throughout in the Excel 5 file.
+        const bool xlsx = base.ends_with("_xlsx");
+        for (const typed_cell& c : book.types) {
+            SCOPED_TRACE(testing::Message() << "sheet " << c.sheet << ", row " << c.row << ", column " << c.col);
+            const reader_kind want = reader_kind_of(xlsx ? c.kind : cell_kind::text);
+            const auto& rows = lo[c.sheet].rows;
+            ASSERT_LT(static_cast<std::size_t>(c.row), rows.size());
+            ASSERT_LT(static_cast<std::size_t>(c.col), rows[c.row].size());
+            EXPECT_EQ(rows[c.row][c.col].type, want.lo_type) << "LibreOffice";
+            const gnumeric_cell g = gnumeric_cell_of(xml, static_cast<int>(c.sheet), c.row, c.col);
+            EXPECT_EQ(g.value_type, want.gnumeric_type) << "ssconvert";
+            if (*want.format_mark != 0) EXPECT_NE(g.format.find(want.format_mark), std::string::npos) << g.format;
+        }
         std::size_t at = 0;
         for (const std::string& name : book.sheets) {
             at = xml.find("<gnm:SheetName ", at);

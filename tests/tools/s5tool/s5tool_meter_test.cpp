@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using surel::test::run_program;
 
@@ -207,4 +210,36 @@ TEST(S5toolMeter, ConfigAndClockOverTheDirectLine) {
     EXPECT_EQ(r.status, 0) << r.err;
     r = t.run({"config", "read", "--address", "100"});
     EXPECT_EQ(r.status, 2);
+}
+
+TEST(S5toolMeter, CtrlCRightAfterACarrierDownloadStartsSavesNothing) {
+    // The carrier's entry selection comes first; a Ctrl-C during it must not
+    // let the (paced, seconds long) download run and be saved.
+    surel::test::scoped_config_dir config;
+    surel::test::sim_process sim({"--mode", "carrier", "--carrier-types", "71,71", "--pace"});
+    const auto file = std::filesystem::path(config.path()) / "stopped.ss5";
+    std::vector<std::string> args{S5TOOL_PATH, "download", "--carrier-entry", "1", "--device", sim.pty_path(),
+                                  "--quiet",   "-o",       file.string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr))
+            ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(status)) << "Ctrl-C is handled, not fatal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_LT(seconds, 4.0) << "the download was not run to its end";
 }

@@ -42,10 +42,11 @@ protected:
     std::string s5tool_report(const std::vector<std::string>& args) const {
         return surel::test::run_program(S5TOOL_PATH, args, dir).out;
     }
-    // Every sheet of a workbook as ssconvert reads it.
+    // Every sheet of a workbook as ssconvert shows it (the .xlsx file holds
+    // numbers and dates, the .xls file their texts: both show the same).
     std::vector<grid> sheets(const std::string& workbook, std::size_t count) const {
         const std::string pattern = workbook + ".%n.csv";
-        tavlar::test::convert({"-S", workbook, pattern});
+        tavlar::test::convert({"-S", "-T", "Gnumeric_stf:stf_assistant", "-O", "format=preserve", workbook, pattern});
         std::vector<grid> out;
         for (std::size_t i = 0; i < count; ++i)
             out.push_back(tavlar::test::parse_csv(tavlar::test::read_text(workbook + "." + std::to_string(i) + ".csv")));

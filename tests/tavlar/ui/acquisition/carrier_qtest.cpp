@@ -6,6 +6,7 @@
 
 #include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/carrier_panel.h"
+#include "ui/acquisition/download_page.h"
 #include "ui/acquisition/syom_format.h"
 #include "ui/acquisition/syom_read.h"
 #include "ui/common/shell_state.h"
@@ -34,7 +35,6 @@ struct carrier_viewer {
             << "COM1=" << sim.pty_path() << "\n";
         program = std::make_unique<tavlar_application>(box.options());
         main = program->start() ? app_windows().mainform : nullptr;
-        acquisition().port_index = 0;
     }
     static std::vector<std::string> with_mode(std::vector<std::string> args) {
         args.insert(args.begin(), {"--mode", "carrier"});
@@ -76,7 +76,7 @@ class CarrierTest : public QObject {
         QVERIFY(read_and_wait(v.main));
         QVERIFY(was_modal);
         QCOMPARE(reading->windowTitle(), QStringLiteral("Чтение перечня файлов съемника"));
-        QCOMPARE(reading->ProgressBar1->maximum(), 3);
+        QCOMPARE(reading->ProgressBar1->value(), reading->ProgressBar1->maximum()); // the bar went full
         QCOMPARE(v.main->syom_head_label->text(), QStringLiteral("Версия: 2; Файлов: 4; Свободно: %1 байт")
                                                         .arg(v.main->syom_head_label->text().section(' ', 5, 5)));
         QCOMPARE(v.lines().size(), 4);
@@ -172,6 +172,9 @@ class CarrierTest : public QObject {
         v.main->clear_syom_button->click();
         QVERIFY(v.main->carrier_panel->clearing());
         QVERIFY(!v.main->read_syom_button->isEnabled());
+        // The line is the clear's: a download asked for meanwhile does not start.
+        v.main->loadp->askbuttonClick();
+        QCOMPARE(viewer_session().running(), acquire::operation::carrier_clear);
         QTRY_VERIFY_WITH_TIMEOUT(clear.done(), 20000);
         QCOMPARE(clear.seen()[2].text, QStringLiteral("Очистка выполнена успешно"));
         QVERIFY(v.lines().isEmpty());

@@ -5,6 +5,7 @@
 #include "modal_steps.h"
 
 #include "ui/acquisition/acq_state.h"
+#include "ui/acquisition/device_choice.h"
 #include "ui/acquisition/dlist_form.h"
 #include "ui/acquisition/prib_prop_form.h"
 #include "acquire/pribdb.h"
@@ -347,12 +348,12 @@ class DirectoryTest : public QObject {
         Tmainform* main = app_windows().mainform;
         main->show();
         main->pagecontrol1->setCurrentWidget(main->pars_sheet);
-        acquisition().device_serial = 0;
+        main->device_choice->set_held_serial(0);
         main->refresh_texts();
         QCOMPARE(main->serial_edit->text(), QStringLiteral("неизвестен"));
         QVERIFY(!main->descr_prib_edit->isEnabled());
 
-        acquisition().device_serial = 25;
+        main->device_choice->set_held_serial(25);
         main->refresh_texts();
         QCOMPARE(main->serial_edit->text(), QStringLiteral("25"));
         QCOMPARE(main->descr_prib_edit->text(), QStringLiteral("Котельная"));

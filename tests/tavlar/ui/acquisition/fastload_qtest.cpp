@@ -156,7 +156,6 @@ class FastloadTest : public QObject {
             });
             const int status = program.run();
             QCOMPARE(status, ok ? 0 : 1);
-            QVERIFY(acquisition().autoload_mode);
             QVERIFY(!app_windows().mainform); // no other window
             QVERIFY(!app_windows().descrlist_form);
             QCOMPARE(first_caption, QStringLiteral("Autoload archive Surel-5: try 1 of 1")); // the stored language
@@ -176,7 +175,6 @@ class FastloadTest : public QObject {
         tavlar_application program(options);
         QVERIFY(program.start());
         QVERIFY(!asked);
-        QVERIFY(!acquisition().autoload_mode);
         QVERIFY(app_windows().mainform);
         QVERIFY(!program.fastload_form());
     }
@@ -215,7 +213,7 @@ class FastloadTest : public QObject {
         const QStringList files = QDir(folder).entryList({QStringLiteral("*.ss5")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         QVERIFY(QFileInfo(QDir(folder).filePath(files[0])).size() > 1024 * 36);
-        QVERIFY(!acquisition().exchange_busy);
+        QVERIFY(!viewer_session().busy());
         QVERIFY(QFileInfo(store).size() > 0);
     }
 };

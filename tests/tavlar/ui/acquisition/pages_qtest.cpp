@@ -51,7 +51,7 @@ void choose_network(Tmainform* main, int address, const QString& description) {
 // Values the progress bar took while the exchange ran.
 QList<int> progress_while_busy(QProgressBar* bar) {
     QList<int> seen;
-    while (acquisition().exchange_busy) {
+    while (viewer_session().busy()) {
         if (seen.isEmpty() || seen.back() != bar->value())
             seen << bar->value();
         QTest::qWait(5);
@@ -80,10 +80,10 @@ class PagesTest : public QObject {
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
         choose_speed(main, QStringLiteral("57600"));
-        QCOMPARE(acquisition().speed_index, uint8_t(7));
+        QCOMPARE(viewer_session().target().speed_index, uint8_t(7));
 
         QTest::mouseClick(main->askbutton, Qt::LeftButton);
-        QVERIFY(acquisition().exchange_busy);
+        QVERIFY(viewer_session().busy());
         QVERIFY(!main->askbutton->isEnabled());
         QVERIFY(!main->port_combo->isEnabled());
         QVERIFY(main->break_button->isEnabled());
@@ -95,13 +95,14 @@ class PagesTest : public QObject {
         QCOMPARE(main->recvprogrs->value(), 100);
         QVERIFY(main->askbutton->isEnabled());
         QVERIFY(!main->break_button->isEnabled());
-        QVERIFY(acquisition().archive_loaded);
-        QVERIFY(!acquisition().archive_saved);
+        QVERIFY(program.document().archive_loaded());
+        QVERIFY(!program.document().archive_saved());
+        QVERIFY2(!viewer_session().image_waiting(), "the document took the image");
 
         QCOMPARE(main->serial_edit->text(), QStringLiteral("4321"));
         QVERIFY(!main->vtot_edit->text().isEmpty());
         QVERIFY(main->dtime_edit->text().contains(QLatin1Char('.')));
-        QVERIFY(current_descriptors().arc_present);
+        QVERIFY(program.document().arc_present());
         QTRY_VERIFY(main->nestarc_button->isEnabled());
         QCOMPARE(main->memsize_edit->text(), QStringLiteral("128"));
         QVERIFY(close_discarding(main));
@@ -120,11 +121,31 @@ class PagesTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(main->recvprogrs->value() >= 1, 20000);
         QTest::mouseClick(main->break_button, Qt::LeftButton);
         QTRY_COMPARE(main->state_obmen_edit->text(), QStringLiteral("Разрываем связь"));
-        QTRY_VERIFY_WITH_TIMEOUT(!acquisition().exchange_busy, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 10000);
         QTRY_COMPARE(main->state_obmen_edit->text(), QStringLiteral("Нет связи"));
-        QVERIFY(!acquisition().archive_loaded);
-        QVERIFY(!current_descriptors().arc_present);
+        QVERIFY(!program.document().archive_loaded());
+        QVERIFY(!viewer_session().image_waiting());
         QVERIFY(main->askbutton->isEnabled());
+        QVERIFY(main->close());
+    }
+
+    void a_port_that_cannot_open_is_diagnosed_in_the_box() {
+        test::sandbox box;
+        box.install();
+        map_com1(box, "/nonexistent");
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        // The load page and the tuning page show the session's own text.
+        for (QPushButton* button : {main->askbutton, main->rdescrs_button}) {
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
+            button->click();
+            QTRY_VERIFY_WITH_TIMEOUT(script.done(), 20000);
+            QCOMPARE(script.seen().front().text, QStringLiteral("COM1 (/nonexistent): нет такого устройства"));
+            QVERIFY(!viewer_session().busy());
+            QVERIFY(!program.document().archive_loaded());
+        }
         QVERIFY(main->close());
     }
 
@@ -146,7 +167,7 @@ class PagesTest : public QObject {
             QTest::mouseClick(main->askbutton, Qt::LeftButton);
             QTRY_VERIFY(script.done());
             QCOMPARE(script.seen().front().text, QStringLiteral("Выберите прибор в сети"));
-            QVERIFY(!acquisition().exchange_busy);
+            QVERIFY(!viewer_session().busy());
         }
 
         choose_network(main, 7, QStringLiteral("Котельная 7"));
@@ -156,18 +177,18 @@ class PagesTest : public QObject {
             QTest::mouseClick(main->askbutton, Qt::LeftButton);
             QTRY_VERIFY(script.done());
             QCOMPARE(script.seen().front().text, QStringLiteral("Загрузить архив Котельная 7"));
-            QVERIFY(acquisition().exchange_busy);
+            QVERIFY(viewer_session().busy());
             QCOMPARE(main->state_obmen_edit->text(), QStringLiteral("Загрузка архива"));
         }
         {
             // A network image has no service area, so its event ring cannot be read: one box.
             test::modal_script script;
             script.press(QMessageBox::Ok);
-            QTRY_VERIFY_WITH_TIMEOUT(!acquisition().exchange_busy, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 20000);
             QTRY_VERIFY(script.done());
         }
-        QVERIFY(acquisition().archive_loaded);
-        QCOMPARE(acquisition().net_address, uint8_t(7));
+        QVERIFY(program.document().archive_loaded());
+        QCOMPARE(viewer_session().target().net_address, uint8_t(7));
         QCOMPARE(main->serial_edit->text(), QStringLiteral("10007"));
         QCOMPARE(main->recvprogrs->value(), 100);
 

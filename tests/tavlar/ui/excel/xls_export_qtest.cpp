@@ -38,6 +38,8 @@ xls_export_input input_for(const loaded_archive& a) {
     in.archive = a;
     const time_range range = a.archive.archive_time_range(0);
     in.options.request.period = period_between(range.first, range.last);
+    // The free period of the controls is the applied one: the minute sheet's coupling takes it.
+    in.options.free_start = range.first, in.options.free_end = range.last;
     in.options.serial = a.serial;
     in.options.period_type = belarus_month;
     in.options.month_year = 2008, in.options.month = 11;
@@ -183,6 +185,7 @@ class XlsExportTest : public QObject {
         QVERIFY2(longest_gap < 250, qPrintable(QString::number(longest_gap)));
         QCOMPARE(done[0][0].toBool(), true);
         QCOMPARE(done[0][1].toInt(), int(archive_kind::day)); // the last kind exported
+        QCOMPARE(done[0][2].toInt(), int(report_type::period)); // the minute sheet left a free period
         QVERIFY(QFileInfo(path + QStringLiteral(".xls")).size() > 100000);
         QVERIFY(!exporter.busy());
         QVERIFY(!exporter.progress_window()->isVisible());

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -67,10 +68,12 @@ class HistoryViewTest : public QObject {
         Tmainform* main = nullptr;
         QString store;
 
-        explicit session(bool history_on) {
+        // Without `store_set` the settings name no store (nor an archive folder).
+        explicit session(bool history_on, bool store_set = true) {
             auto key = box.install();
             store = box.home() + QStringLiteral("/history.sqlite");
-            key.write_string("history_db", store.toStdString());
+            if (store_set)
+                key.write_string("history_db", store.toStdString());
             key.write_string("history", history_on ? "on" : "off");
             program = std::make_unique<tavlar_application>(box.options());
             if (!program->start())
@@ -126,7 +129,7 @@ class HistoryViewTest : public QObject {
         // Every hour of the period is in the table: the merge left no hole.
         QCOMPARE(qsizetype(s.doc().table().table.rows.size()), qsizetype(std::lround((to - from) * 24)) + 1);
         QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("История прибора 4321")));
-        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("История прибора 4321;")));
+        QVERIFY(s.main->status_label->text().startsWith(QStringLiteral("История прибора 4321;")));
         QTRY_VERIFY(s.main->nestarc_button->isEnabled());
 
         // Nothing to save as an archive file: a box says so, nothing is written
@@ -138,9 +141,6 @@ class HistoryViewTest : public QObject {
         QVERIFY(script.done());
         QVERIFY(script.seen().at(1).text.contains(QStringLiteral(".ss5")));
         QVERIFY(!QFileInfo::exists(copy));
-        QVERIFY(s.doc().archive_saved());
-        // An Excel export marks a held image unsaved; a history has nothing to lose.
-        s.doc().mark_unsaved();
         QVERIFY(s.doc().archive_saved());
 
         // An archive file opened afterwards is an archive file again.
@@ -163,7 +163,68 @@ class HistoryViewTest : public QObject {
             QCOMPARE(QFileInfo::exists(s.store), on);
             if (on)
                 QCOMPARE(downloads_in(s.store), 1);
+            // A name typed without an extension: "h1.ss5" is written, goes into
+            // the history (no error box) and stands in the caption.
+            test::modal_script bare;
+            bare.then(pick_file(s.box.home() + QStringLiteral("/h1")));
+            s.main->speedsaveas->click();
+            QVERIFY(bare.done());
+            QVERIFY(QFileInfo(s.box.home() + QStringLiteral("/h1.ss5")).isFile());
+            QVERIFY2(s.main->windowTitle().endsWith(QStringLiteral("h1.ss5")), qPrintable(s.main->windowTitle()));
+            if (on)
+                QCOMPARE(downloads_in(s.store), 1); // the same readings again: nothing new, no conflict
         }
+    }
+
+    // A name typed without extension is saved as NAME.ss5 by the library; the
+    // history import, the caption and the status line use that same file.
+    void a_bare_name_is_saved_imported_and_shown_as_the_file_written() {
+        session s(true);
+        s.main->open_archive_file(test::generated_archive(s.box.home() + QStringLiteral("/demo.ss5")));
+        const QString bare = s.box.home() + QStringLiteral("/h1");
+        test::modal_script script;
+        script.then(pick_file(bare)).press(QMessageBox::Ok); // the box would be the failed import
+        s.main->speedsaveas->click();
+        QCOMPARE(script.seen().size(), std::size_t(1));
+        QVERIFY(QFileInfo(bare + QStringLiteral(".ss5")).isFile());
+        QVERIFY(!QFileInfo::exists(bare));
+        QCOMPARE(downloads_in(s.store), 1);
+        QVERIFY2(s.main->status_label->text().startsWith(QStringLiteral("Архив из файла ") + bare +
+                                                        QStringLiteral(".ss5;")),
+                 qPrintable(s.main->status_label->text()));
+        QCOMPARE(QString::fromStdString(s.doc().file_name()), bare + QStringLiteral(".ss5"));
+    }
+
+    // No store in the settings: the window says so and OK waits for one;
+    // "Browse..." picks an SQLite store file.
+    void without_a_store_the_window_says_so_and_browses() {
+        session s(false, false);
+        const QString archive = test::generated_archive(s.box.home() + QStringLiteral("/demo.ss5"));
+        const QString chosen = s.box.home() + QStringLiteral("/picked.sqlite");
+        test::s5tool_output(QStringList{"history", "import", "--db", chosen, archive});
+
+        s.main->history_item->trigger();
+        auto* form = s.main->findChild<thistory_form*>();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->store_edit->text().isEmpty());
+        QVERIFY(!form->ok_button->isEnabled());
+        QCOMPARE(form->state_label->text(),
+                 QStringLiteral("База истории не задана: введите путь к файлу базы или нажмите \"Обзор...\"."));
+        QCOMPARE(form->browse_button->text(), QStringLiteral("Обзор..."));
+
+        test::modal_script script;
+        script.then(pick_file(chosen));
+        form->browse_button->click();
+        QVERIFY(script.done());
+        QCOMPARE(form->store_edit->text(), chosen);
+        QVERIFY(form->ok_button->isEnabled());
+        QTRY_COMPARE(form->serial_combo->count(), 1);
+        QCOMPARE(form->state_label->text(), QStringLiteral("Приборов в истории: 1"));
+
+        form->store_edit->clear(); // typed away again
+        QVERIFY(!form->ok_button->isEnabled());
+        QCOMPARE(form->serial_combo->count(), 0);
+        form->reject();
     }
 
     void a_failed_import_leaves_the_file_saved_and_says_so() {

@@ -5,6 +5,7 @@
 #include "archive_gen.h"
 #include "image_slot.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,14 @@ inline QString broken_descriptor_archive(const QString& path) {
     b.put(135, std::vector<uint8_t>{1, 2, 3});
     if (!surel::test::save_image_file(b.blocks(), 1, 1, path.toStdString()))
         throw std::runtime_error("the archive file was not written");
+    return path;
+}
+
+// A text file named like an archive file: the library refuses to load it.
+inline QString not_an_archive(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("not an archive\n") < 0)
+        throw std::runtime_error("the text file was not written");
     return path;
 }
 

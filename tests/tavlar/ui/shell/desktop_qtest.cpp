@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QTabWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tavlar;
@@ -38,6 +41,57 @@ class DesktopTest : public QObject {
         main->ruslang_item->trigger();
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
         QVERIFY(app_windows().help_form->help_browser->source().path().endsWith(QStringLiteral("s5as31r.html")));
+    }
+
+    void help_goes_back_and_forward_finds_and_keeps_the_place() {
+        test::sandbox box;
+        box.install();
+        for (const char* name : {"s5as31r.html", "s5as31e.html"})
+            QFile::copy(QStringLiteral(TAVLAR_HELP_DIR "/") + QLatin1String(name), box.program() + QLatin1String(name));
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        main->sod_item->trigger();
+        Thelp_form* help = app_windows().help_form;
+        QTextBrowser* b = help->help_browser;
+        QVERIFY(!help->back_button->isEnabled());
+        QCOMPARE(help->back_button->text(), QStringLiteral("Назад"));
+
+        // A link followed, then back and forward with the buttons and Alt+arrows.
+        QUrl files = b->source();
+        files.setFragment(QStringLiteral("files"));
+        b->setSource(files);
+        QVERIFY(help->back_button->isEnabled());
+        help->back_button->click();
+        QCOMPARE(b->source().fragment(), QStringLiteral("context-99"));
+        QVERIFY(help->forward_button->isEnabled());
+        help->activateWindow();
+        QTRY_VERIFY(help->isActiveWindow());
+        QTest::keyClick(b, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(b->source().fragment(), QStringLiteral("files"));
+        QTest::keyClick(b, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(b->source().fragment(), QStringLiteral("context-99"));
+
+        // Ctrl+F goes to the find field; Enter selects the next match, or says there is none.
+        QTest::keyClick(b, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(help->find_edit->hasFocus());
+        QTest::keyClicks(help->find_edit, QStringLiteral("Excel"));
+        QTest::keyClick(help->find_edit, Qt::Key_Return);
+        QCOMPARE(b->textCursor().selectedText(), QStringLiteral("Excel"));
+        QVERIFY(!help->not_found_label->isVisible());
+        help->find_edit->setText(QStringLiteral("no such words here"));
+        QTest::keyClick(help->find_edit, Qt::Key_Return);
+        QVERIFY(help->not_found_label->isVisible());
+
+        // The reader under the section "report" stays there in the other language.
+        b->scrollToAnchor(QStringLiteral("report"));
+        QCOMPARE(help->anchor_at_top(), QStringLiteral("report"));
+        main->englang_item->trigger();
+        QVERIFY(b->source().path().endsWith(QStringLiteral("s5as31e.html")));
+        QCOMPARE(help->anchor_at_top(), QStringLiteral("report"));
+        QCOMPARE(help->back_button->text(), QStringLiteral("Back"));
+        main->ruslang_item->trigger();
+        QCOMPARE(help->anchor_at_top(), QStringLiteral("report"));
     }
 
     void shortcuts_open_save_and_quit() {

@@ -78,6 +78,9 @@ class EnvirTest : public QObject {
         QVERIFY(ok.done());
         QCOMPARE(ok.seen().at(1).text,
                  QStringLiteral("Чтобы изменения вступили в силу, необходимо перезапустить программу"));
+        // A notice, not a failure: an information box with the window's caption.
+        QCOMPARE(ok.seen().at(1).icon, QMessageBox::Information);
+        QCOMPARE(ok.seen().at(1).title, app_windows().par_envir_form->windowTitle());
         QCOMPARE(box.key()->read_string("arcdir"), folder.toStdString());
         QCOMPARE(box.key()->read_integer("arcfile_default"), 0); // shows the save type in force
         QCOMPARE(box.key()->read_integer("xls_report_style"), 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/settings_store.h"
+#include "ui/common/shell_state.h"
 #include "ui/shell/startup.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace test {
 
@@ -72,6 +74,7 @@ struct seen_modal {
     QString object_name;
     QString title;
     QString text; // message boxes only
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 // Answers modal windows in order. Each step gets the modal widget; a step
@@ -121,8 +124,10 @@ class modal_script {
         if (!w || w == handled_ || steps_.empty())
             return;
         seen_modal s{QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle(), {}};
-        if (auto* box = qobject_cast<QMessageBox*>(w))
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
             s.text = box->text();
+            s.icon = box->icon();
+        }
         // Taken off before it runs: a step may open the window the next step answers.
         step current = std::move(steps_.front());
         steps_.pop_front();
@@ -149,5 +154,21 @@ inline bool has_cyrillic(const QString& text) {
             return true;
     return false;
 }
+
+// The program started in a sandbox of its own, and its main window.
+struct program_window {
+    sandbox box;
+    std::unique_ptr<tavlar::tavlar_application> program;
+    tavlar::Tmainform* main = nullptr;
+
+    program_window() {
+        box.install();
+        program = std::make_unique<tavlar::tavlar_application>(box.options());
+        if (!program->start())
+            throw std::runtime_error("the program did not start");
+        main = tavlar::app_windows().mainform;
+    }
+    tavlar::archive_document& doc() { return program->document(); }
+};
 
 } // namespace test

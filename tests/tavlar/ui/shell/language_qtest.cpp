@@ -85,8 +85,8 @@ class LanguageTest : public QObject {
         QCOMPARE(main->askbutton->text(), QStringLiteral("Load archive"));
         QCOMPARE(main->askbutton->toolTip(), QStringLiteral("Load the archive from device"));
         QCOMPARE(main->pagecontrol1->tabText(4), QStringLiteral("Tuning of archives"));
-        QCOMPARE(main->file_item->title(), QStringLiteral("File"));
-        QCOMPARE(main->params_item->text(), QStringLiteral("Parameters"));
+        QCOMPARE(main->file_item->title(), QStringLiteral("&File"));
+        QCOMPARE(main->params_item->text(), QStringLiteral("&Parameters"));
         QCOMPARE(main->arcsell_combo->currentText(), QStringLiteral("hour"));
         QCOMPARE(main->radio_connecttype->findChild<QAbstractButton*>(QStringLiteral("radio_connecttype2"))->text(),
                  QStringLiteral("RS-485 network (Modbus RTU)"));

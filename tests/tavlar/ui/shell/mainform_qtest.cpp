@@ -15,8 +15,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QPlainTextEdit>
@@ -51,7 +54,7 @@ class MainformTest : public QObject {
             QCOMPARE(box.key()->read_string("comport"), "COM2");
             QCOMPARE(main->speed_combo->currentText(), QStringLiteral("9600"));
             QCOMPARE(main->port_combo->currentText(), QStringLiteral("COM1"));
-            QCOMPARE(acquisition().port_index, uint8_t(0));
+            QCOMPARE(viewer_session().target().port_index, uint8_t(0));
             QVERIFY(main->close());
         }
         // The port of port_index goes back at close, with the modem values unchanged.
@@ -75,9 +78,9 @@ class MainformTest : public QObject {
             tavlar_application program(box.options());
             QVERIFY(program.start());
             Tmainform* main = app_windows().mainform;
-            QCOMPARE(acquisition().speed_index, uint8_t(7));
-            QCOMPARE(speed_code(acquisition().speed_index), 2);
-            QCOMPARE(acquisition().port_index, uint8_t(3));
+            QCOMPARE(viewer_session().target().speed_index, uint8_t(7));
+            QCOMPARE(acquire::speed_key(viewer_session().target().speed_index), 2);
+            QCOMPARE(viewer_session().target().port_index, uint8_t(3));
             QCOMPARE(shell().archive_folder, box.home() + QStringLiteral("/arc/"));
             QCOMPARE(main->Openarc1_dlg->directory().absolutePath(), box.home() + QStringLiteral("/arc"));
             QCOMPARE(shell().save_file_type, 2);
@@ -140,9 +143,11 @@ class MainformTest : public QObject {
         const QString middle = main->caption_for(QStringLiteral("/home/user/archives/1234/05_03_08.ss5"), 700);
         QVERIFY2(middle.startsWith(base + QStringLiteral(":   ...")), qPrintable(middle));
         QVERIFY(middle.endsWith(QStringLiteral("05_03_08.ss5")));
-        shell().current_file_name = QStringLiteral("/arc/X.ss5");
-        main->update_caption();
-        QCOMPARE(main->windowTitle(), base + QStringLiteral(":   /arc/x.ss5"));
+        // The caption names the document's file.
+        const QString file = test::generated_archive(box.home() + QStringLiteral("/X.ss5"), 1);
+        main->open_archive_file(file);
+        QCOMPARE(main->windowTitle(), main->caption_for(file, main->width()));
+        QVERIFY(main->windowTitle().endsWith(QStringLiteral("/x.ss5")));
     }
 
     void closing_asks_until_saved_or_refused() {
@@ -151,8 +156,9 @@ class MainformTest : public QObject {
         tavlar_application program(box.options());
         QVERIFY(program.start());
         Tmainform* main = app_windows().mainform;
-        main->open_archive_file(test::generated_archive(box.home() + QStringLiteral("/a.ss5"), 1));
-        program.document().mark_unsaved();
+        s5sim::gen_options o;
+        o.memory_code = 1;
+        main->take_downloaded_slot(surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1));
 
         test::modal_script cancel;
         cancel.press(QMessageBox::Cancel);
@@ -215,7 +221,7 @@ class MainformTest : public QObject {
             Tmainform* main = app_windows().mainform;
             // A first start makes the file and adds no items and no separator.
             QCOMPARE(menu_texts(main->file_item),
-                     QStringList({"Открыть", "Сохранить как ...", "История прибора", "Параметры", "-", "Выход"}));
+                     QStringList({"&Открыть", "&Сохранить как ...", "&История прибора", "&Параметры", "-", "&Выход"}));
             QFile ini(box.program() + QStringLiteral("tavlexs.ini"));
             QVERIFY(ini.open(QIODevice::ReadOnly));
             QCOMPARE(ini.readAll(), QByteArray("[The recent files]\n---\n---\n---\n---\n"));
@@ -223,8 +229,8 @@ class MainformTest : public QObject {
             main->add_recent_file(QStringLiteral("/b.ss5"));
             main->add_recent_file(QStringLiteral("/c.ss5"));
             QCOMPARE(menu_texts(main->file_item),
-                     QStringList({"Открыть", "Сохранить как ...", "История прибора", "Параметры", "-", "&1 /c.ss5", "&2 /b.ss5",
-                                  "&3 /a.ss5", "-", "Выход"}));
+                     QStringList({"&Открыть", "&Сохранить как ...", "&История прибора", "&Параметры", "-", "&1 /c.ss5",
+                                  "&2 /b.ss5", "&3 /a.ss5", "-", "&Выход"}));
             main->add_recent_file(QStringLiteral("/b.ss5"));
             QCOMPARE(menu_texts(main->file_item).mid(5, 3), QStringList({"&1 /b.ss5", "&2 /c.ss5", "&3 /a.ss5"}));
             QVERIFY(main->close());
@@ -240,6 +246,38 @@ class MainformTest : public QObject {
         main->recent_items[1]->trigger();
         QVERIFY(script.done());
         QCOMPARE(menu_texts(main->file_item).mid(4, 4), QStringList({"-", "&1 /b.ss5", "&2 /a.ss5", "-"}));
+    }
+
+    // Alt+letter reaches every menu and item; no two share a letter in one menu.
+    void menus_have_distinct_mnemonics_in_both_languages() {
+        test::sandbox box;
+        box.install();
+        tavlar_application program(box.options());
+        QVERIFY(program.start());
+        Tmainform* main = app_windows().mainform;
+        main->add_recent_file(QStringLiteral("/a.ss5"));
+        for (QAction* language : {main->englang_item, main->ruslang_item}) {
+            language->trigger();
+            std::vector<QStringList> menus{{}};
+            for (QAction* top : main->theMainMenu->actions()) {
+                menus.front() << top->text();
+                menus.emplace_back();
+                for (QAction* a : top->menu()->actions())
+                    if (!a->isSeparator() && a->isVisible())
+                        menus.back() << a->text();
+            }
+            for (const QStringList& texts : menus) {
+                QSet<int> keys;
+                for (const QString& text : texts) {
+                    const QKeySequence key = QKeySequence::mnemonic(text);
+                    QVERIFY2(!key.isEmpty(), qPrintable(text));
+                    QVERIFY2(!keys.contains(key[0].toCombined()), qPrintable(text));
+                    keys.insert(key[0].toCombined());
+                }
+            }
+        }
+        QCOMPARE(main->file_item->title(), QStringLiteral("&Файл"));
+        QVERIFY(main->close());
     }
 
     void device_folder_is_made_once() {
@@ -370,8 +408,8 @@ class MainformTest : public QObject {
             else
                 main->speed_comboChange();
             QCOMPARE(c.list->currentText(), QString::fromLatin1(c.shown));
-            QCOMPARE(acquisition().port_index, c.port);
-            QCOMPARE(acquisition().speed_index, c.speed);
+            QCOMPARE(viewer_session().target().port_index, c.port);
+            QCOMPARE(viewer_session().target().speed_index, c.speed);
         }
     }
 

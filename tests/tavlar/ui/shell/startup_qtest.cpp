@@ -111,7 +111,7 @@ class StartupTest : public QObject {
             // Opening files comes with the archive-file feature; until then the user is told so.
             QCOMPARE(script.seen().size(), size_t(1));
             QVERIFY(script.seen().front().text.contains(file));
-            QVERIFY(shell().current_file_name.isEmpty());
+            QCOMPARE(program.document().origin(), archive_origin::none);
         }
 
         for (const QString& ignored : {QStringLiteral("/F:") + file, QStringLiteral("/f") + file,
@@ -129,7 +129,7 @@ class StartupTest : public QObject {
         box.install();
         tavlar_application program(box.options({QStringLiteral("/al:COM1,9600,0,3,/tmp,1,0,0")}));
         QVERIFY(program.start());
-        QVERIFY(!acquisition().autoload_mode);
+        QVERIFY(!program.fastload_form());
         QVERIFY(app_windows().mainform->isVisible());
     }
 

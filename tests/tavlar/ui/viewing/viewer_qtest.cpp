@@ -10,17 +10,27 @@
 #include "ui/shell/mainun.h"
 #include "ui/viewing/graph_chart.h"
 #include "ui/viewing/graph_page.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/text_output.h"
 #include "ui/viewing/view_pages.h"
 #include "ui/viewing/viewing_windows.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QAction>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -77,6 +87,12 @@ QString tool_time(int year, int month, int day, int hour, int minute) {
 QStringList tool_period(const report_period& p) {
     return {QStringLiteral("--from"), tool_time(p.start_year, p.start_month, p.start_day, p.start_hour, p.start_minute),
             QStringLiteral("--to"), tool_time(p.end_year, p.end_month, p.end_day, p.end_hour, p.end_minute)};
+}
+
+// The time (axis key) of the middle point the graph draws; 0 without points.
+double middle_key(graph_page* graph) {
+    const auto* data = graph->Chart1->graph(0)->data().data();
+    return data->isEmpty() ? 0.0 : data->at(data->size() / 2)->key;
 }
 
 // Drags the mouse over the chart from one pixel to another.
@@ -140,25 +156,11 @@ class url_catcher : public QObject {
 class ViewerTest : public QObject {
     Q_OBJECT
   private:
-    struct session {
-        test::sandbox box;
-        std::unique_ptr<tavlar_application> program;
-        Tmainform* main = nullptr;
-        Tparam_form* params = nullptr;
-        Tnestarc_form* abnormal = nullptr;
-        QString file;
+    struct session : test::program_window {
+        Tparam_form* params = app_windows().param_form;
+        Tnestarc_form* abnormal = app_windows().nestarc_form;
+        QString file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
 
-        session() {
-            box.install();
-            program = std::make_unique<tavlar_application>(box.options());
-            if (!program->start())
-                throw std::runtime_error("the program did not start");
-            main = app_windows().mainform;
-            params = app_windows().param_form;
-            abnormal = app_windows().nestarc_form;
-            file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
-        }
-        archive_document& doc() { return program->document(); }
         // s5tool's report of the open file with the viewer's date format.
         QString tool(QStringList args) {
             args.prepend(file);
@@ -188,8 +190,8 @@ class ViewerTest : public QObject {
         QVERIFY(!s.params->min_win_box->isChecked());
         QCOMPARE(s.main->RichEd->toPlainText(), s.tool({}));
         QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("demo.ss5")));
-        QVERIFY(s.main->statusBar()->currentMessage().contains(QStringLiteral("4321")));
-        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из файла ") + s.file));
+        QVERIFY(s.main->status_label->text().contains(QStringLiteral("4321")));
+        QVERIFY(s.main->status_label->text().startsWith(QStringLiteral("Архив из файла ") + s.file));
         // The 100 ms timer enables the buttons that need an archive.
         QTRY_VERIFY(s.main->nestarc_button->isEnabled());
         QVERIFY(s.main->parotobr_button->isEnabled());
@@ -217,7 +219,7 @@ class ViewerTest : public QObject {
         s.params->timediap_apply->click();
         QVERIFY(!s.params->timediap_apply->isEnabled());
         QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--from", "2008-12-01T06:00", "--to", "2008-12-02T18:30"}));
-        QVERIFY(s.main->statusBar()->currentMessage().contains(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")));
+        QVERIFY(s.main->status_label->text().contains(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")));
 
         // A month report switches to the day archive; a day report to the hour archive.
         choose(s.params->report_type_combo, 1);
@@ -250,6 +252,79 @@ class ViewerTest : public QObject {
         s.main->open_archive_file(s.file);
         QVERIFY(!s.params->min_win_box->isChecked());
         QVERIFY(s.params->height() > s.params->arc_timed_sel_gr->y() + s.params->arc_timed_sel_gr->height());
+    }
+
+    void the_graph_read_out_goes_with_a_kind_switch() {
+        session s;
+        s.main->open_archive_file(s.file);
+        s.main->pagecontrol1->setCurrentWidget(s.main->graph_sheet);
+        graph_page* graph = s.main->graph_panel;
+        graph->read_out(middle_key(graph));
+        const QString hour_value = graph->gr_pos_edit->text();
+        QVERIFY(!hour_value.isEmpty());
+        choose(s.main->arcsell_combo, 0);
+        QVERIFY2(graph->gr_pos_edit->text().isEmpty(), qPrintable(graph->gr_pos_edit->text()));
+        graph->read_out(middle_key(graph));
+        QVERIFY(!graph->gr_pos_edit->text().isEmpty());
+        QVERIFY(graph->gr_pos_edit->text() != hour_value);
+    }
+
+    void the_table_copies_its_selection_and_exports_csv() {
+        session s;
+        s.main->open_archive_file(s.file);
+        choose(s.main->arcsell_combo, 0);
+        table_view* view = s.main->StringGrid1;
+        QVERIFY(!view->isVisible());
+        s.main->table_button->click();
+        QVERIFY(view->isVisible() && !s.main->RichEd->isVisible());
+        // Every column with its heading, one row per data row, no row headings.
+        const text_grid& grid = s.doc().table().table.grid;
+        QAbstractItemModel* m = view->model();
+        QCOMPARE(m->rowCount(), int(grid.size()) - 1);
+        QCOMPARE(m->columnCount(), int(grid[0].size()));
+        for (int c = 0; c < m->columnCount(); ++c)
+            QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), QString::fromStdString(grid[0][size_t(c)]));
+        QVERIFY(!view->verticalHeader()->isVisible());
+
+        // A range, then two cells apart: the headings of the selected columns
+        // first, cells between that are not selected stay empty.
+        auto cell = [&](int r, int c) { return QString::fromStdString(grid[size_t(r) + 1][size_t(c)]); };
+        auto heading = [&](int c) { return QString::fromStdString(grid[0][size_t(c)]); };
+        view->setFocus();
+        view->selectionModel()->select(QItemSelection(m->index(3, 0), m->index(4, 1)), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), heading(0) + "\t" + heading(1) + "\n" + cell(3, 0) + "\t" +
+                                                          cell(3, 1) + "\n" + cell(4, 0) + "\t" + cell(4, 1) + "\n");
+        const int last = m->columnCount() - 1;
+        view->selectionModel()->select(m->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        view->selectionModel()->select(m->index(2, last), QItemSelectionModel::Select);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), heading(0) + "\t" + heading(last) + "\n" + cell(0, 0) +
+                                                          "\t\n\t" + cell(2, last) + "\n");
+
+        // "Export CSV…" from the context menu writes what s5tool csv writes.
+        const QString csv = s.box.home() + QStringLiteral("/minute.csv");
+        test::modal_script script;
+        script.then(pick_file(csv));
+        QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20), view->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(view->viewport(), &menu_event);
+        auto* menu = view->findChild<QMenu*>(QStringLiteral("table_menu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Экспорт CSV…"));
+        menu->actions()[1]->trigger();
+        menu->close();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(file_text(csv), test::s5tool_output({QStringLiteral("csv"), s.file, QStringLiteral("--kind"),
+                                                      QStringLiteral("minute")}) +
+                                     QLatin1Char('\n'));
+
+        // A kind switch while the table is shown resets it; the text follows when it is shown again.
+        choose(s.main->arcsell_combo, 2);
+        QCOMPARE(m->rowCount(), int(s.doc().table().table.grid.size()) - 1);
+        s.main->table_button->click();
+        QVERIFY(!view->isVisible() && s.main->RichEd->isVisible());
+        QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--kind", "day"}));
     }
 
     void abnormal_situations_filter_and_total() {
@@ -288,9 +363,17 @@ class ViewerTest : public QObject {
         const QString saved = s.box.home() + QStringLiteral("/dir.v2/report");
         QDir().mkpath(s.box.home() + QStringLiteral("/dir.v2"));
         test::modal_script script;
-        script.then(pick_file(saved));
+        QString proposed;
+        script.then([&proposed, answer = pick_file(saved)](QWidget* w) {
+            // The archive's name with ".txt" stands in the name field first.
+            auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!qobject_cast<QFileDialog*>(w) || !name) return false;
+            proposed = name->text();
+            return answer(w);
+        });
         s.main->savtxt_button->click();
         QVERIFY(script.done());
+        QCOMPARE(proposed, QStringLiteral("demo.txt"));
         // A dot anywhere in the name (here in a folder) keeps it unchanged.
         QCOMPARE(file_text(saved), s.main->RichEd->toPlainText() + QLatin1Char('\n'));
 
@@ -329,13 +412,83 @@ class ViewerTest : public QObject {
         s.main->RichEd->setTextCursor(c);
         printer->setPrintRange(QPrinter::Selection);
         QFile::remove(pdf);
-        print_text_box(s.main->RichEd, s.main->riched2, printer);
+        print_text_box(s.main->RichEd, s.main->riched2, printer, {});
         QVERIFY(QFileInfo::exists(pdf));
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
         const QString selection = QString::fromUtf8(text.readAllStandardOutput()).trimmed();
         QCOMPARE(selection.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Серийный номер прибора: 4321"));
         QVERIFY(!selection.contains(QStringLiteral("Часовой")));
+    }
+
+    void printed_report_fits_the_page_repeats_the_heading_and_numbers_pages() {
+        session s;
+        s.main->open_archive_file(s.file);
+        choose(s.main->arcsell_combo, 0); // the minute table: many pages
+        QPrinter* printer = s.main->Printtxt_Dialog->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageOrientation(QPageLayout::Portrait);
+        const text_grid& grid = s.doc().table().table.grid;
+        for (const bool english : {false, true}) {
+            (english ? s.main->englang_item : s.main->ruslang_item)->trigger();
+            const QString pdf = s.box.home() + (english ? QStringLiteral("/en.pdf") : QStringLiteral("/ru.pdf"));
+            printer->setOutputFileName(pdf);
+            print_text_box(s.main->RichEd, s.main->riched2, printer,
+                           framed_table_heading(s.doc().table().prepared.header.size(), grid.size() + 3));
+            QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Portrait); // left as chosen
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(30000));
+            const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            QVERIFY2(pages.size() > 3, qPrintable(QString::number(pages.size())));
+            const QString heading_cell = QString::fromStdString(grid[0].back()); // the notes column
+            QCOMPARE(heading_cell, english ? QStringLiteral("Notes") : QStringLiteral("Примечания"));
+            // The widest row: every cell whole on its page, the right border too.
+            std::size_t widest = 1;
+            for (std::size_t r = 1; r < grid.size(); ++r) {
+                std::size_t w = 0, best = 0;
+                for (const auto& c : grid[r]) w += c.size();
+                for (const auto& c : grid[widest]) best += c.size();
+                if (w > best) widest = r;
+            }
+            const QString printed = pages.join(QLatin1Char('\n'));
+            QString row_pattern;
+            for (const auto& c : grid[widest])
+                row_pattern += QRegularExpression::escape(QString::fromStdString(c)) + QStringLiteral("\\s*\\|\\s*");
+            QVERIFY2(QRegularExpression(row_pattern).match(printed).hasMatch(), qPrintable(row_pattern));
+            for (int n = 0; n < pages.size(); ++n) {
+                const QString& page = pages[n];
+                // Numbered "Page n of N"; each page after the first starts with the table's heading.
+                const QString number = english ? QStringLiteral("Page %1 of %2") : QStringLiteral("Страница %1 из %2");
+                QVERIFY2(page.contains(number.arg(n + 1).arg(pages.size())), qPrintable(page.right(200)));
+                if (n > 0 && n + 1 < pages.size())
+                    QVERIFY2(page.contains(QRegularExpression(QRegularExpression::escape(heading_cell) +
+                                                              QStringLiteral("\\s*\\|"))),
+                             qPrintable(page.left(400)));
+            }
+        }
+        s.main->ruslang_item->trigger();
+    }
+
+    void qt_print_dialogs_follow_the_interface_language() {
+        session s;
+        const auto texts = [](QWidget* dialog) {
+            QStringList t{dialog->windowTitle()};
+            for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) t << b->text();
+            for (const QLabel* l : dialog->findChildren<QLabel*>()) t << l->text();
+            return t.join(QLatin1Char('|')).remove(QLatin1Char('&')); // mnemonics aside
+        };
+        for (const bool english : {false, true, false}) {
+            (english ? s.main->englang_item : s.main->ruslang_item)->trigger();
+            for (QWidget* d : std::initializer_list<QWidget*>{s.main->Printtxt_Dialog, s.main->printgr_dialog}) {
+                const QString shown = texts(d);
+                QVERIFY2(shown.contains(english ? QStringLiteral("Properties") : QStringLiteral("Свойства")),
+                         qPrintable(shown));
+                QVERIFY2(!shown.contains(english ? QStringLiteral("Свойства") : QStringLiteral("Properties")),
+                         qPrintable(shown));
+            }
+        }
     }
 
     void archive_file_round_trip_and_exit_question() {
@@ -349,7 +502,8 @@ class ViewerTest : public QObject {
         s.main->speedsaveas->click();
         QVERIFY(script.done());
         QVERIFY(QFileInfo(copy).isFile());
-        QCOMPARE(shell().current_file_name, copy);
+        QCOMPARE(QString::fromStdString(s.doc().file_name()), copy);
+        QVERIFY(s.main->windowTitle().endsWith(QStringLiteral("copy.ss5")));
         QVERIFY(s.doc().archive_saved());
 
         // Refusing to overwrite leaves the archive unsaved, so closing asks.
@@ -372,7 +526,8 @@ class ViewerTest : public QObject {
     // "Save as" with the Excel types: the file dialog, the selection window
     // (open while the window stays live), the export on its worker. The
     // workbooks read back in ssconvert; the last kind exported stays selected;
-    // a workbook is not the archive, so the archive counts as unsaved.
+    // a workbook is not the archive: the archive is still the file on disk,
+    // and closing has nothing to ask.
     void excel_save_as_writes_workbooks() {
         session s;
         s.main->open_archive_file(s.file);
@@ -417,17 +572,26 @@ class ViewerTest : public QObject {
 
             const QString book = folder + QLatin1String(row.written);
             QVERIFY2(QFileInfo(book).isFile(), qPrintable(book));
-            // Hour, day and abnormal situations on sheets 1 to 3; the fourth stays empty.
-            const QStringList sheets = ssconvert_sheets(book, 4);
-            QCOMPARE(sheets.size(), 4);
+            // Hour, day and abnormal situations on sheets 1 to 3; the Excel 5
+            // file keeps an empty fourth, the Office Open XML file has the three.
+            const bool xls = row.filter == 1;
+            const QStringList sheets = ssconvert_sheets(book, xls ? 4 : 3);
+            QCOMPARE(sheets.size(), xls ? 4 : 3);
             QVERIFY2(sheets[0].startsWith(hour_title), qPrintable(sheets[0].left(300)));
             QVERIFY2(sheets[1].startsWith(day_title), qPrintable(sheets[1].left(300)));
             QVERIFY(!sheets[2].isEmpty());
-            QVERIFY(sheets[3].trimmed().isEmpty());
+            if (xls)
+                QVERIFY(sheets[3].trimmed().isEmpty());
             QCOMPARE(s.doc().kind(), archive_kind::day);
             QCOMPARE(s.main->arcsell_combo->currentIndex(), int(archive_kind::day));
-            QVERIFY(!s.doc().archive_saved());
+            QVERIFY(s.doc().archive_saved());
+            QVERIFY2(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из файла ") + s.file),
+                     qPrintable(s.main->statusBar()->currentMessage()));
         }
+        test::modal_script question;
+        question.press(QMessageBox::Cancel);
+        QVERIFY(s.main->close());
+        QVERIFY(question.seen().empty());
     }
 
     void failures_are_shown_in_boxes() {
@@ -463,18 +627,47 @@ class ViewerTest : public QObject {
         QVERIFY(s.doc().arc_present());
         QVERIFY(s.main->RichEd->toPlainText().startsWith(QStringLiteral("Часовой архив")));
 
-        // A text file named .ss5: the library's box; the held archive stays.
-        const QString text = s.box.home() + QStringLiteral("/text.ss5");
-        QFile f(text);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not an archive\n");
-        f.close();
-        const std::uint8_t held = s.doc().slot();
+        // A text file named .ss5: the library's box; the old archive is gone
+        // with it, so the Report page turns back.
+        const QString text = test::not_an_archive(s.box.home() + QStringLiteral("/text.ss5"));
+        graph_page* graph = s.main->graph_panel;
+        graph->read_out(middle_key(graph));
+        QVERIFY(!graph->gr_pos_edit->text().isEmpty());
         test::modal_script refused;
-        refused.press(QMessageBox::Ok);
+        refused.press(QMessageBox::Ok).press(QMessageBox::Ok);
         s.main->open_archive_file(text);
         QVERIFY(refused.done());
-        QCOMPARE(s.doc().slot(), held);
+        QCOMPARE(s.doc().slot(), no_slot);
+        QVERIFY(!s.doc().archive_loaded());
+        // The graph shows nothing of the old archive either, and its read-out is gone.
+        QVERIFY(graph->gr_pos_edit->text().isEmpty());
+        QCOMPARE(graph->Chart1->graph(0)->data()->size(), 0);
+        graph->read_out(middle_key(graph));
+        QVERIFY(graph->gr_pos_edit->text().isEmpty());
+        // The library's text does not say which file; the box does.
+        QVERIFY2(refused.seen().at(0).text.startsWith(text + QStringLiteral(":\n")), qPrintable(refused.seen().at(0).text));
+
+        // A cut file: the box names it and is wide enough for its whole caption.
+        const QString cut = s.box.home() + QStringLiteral("/cut.ss5");
+        QVERIFY(QFile::copy(s.file, cut));
+        QVERIFY(QFile::resize(cut, QFileInfo(cut).size() - 100));
+        test::modal_script truncated;
+        int box_width = 0, caption_width = 0;
+        truncated.then([&](QWidget* w) {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            if (!b)
+                return false;
+            QFont bold = b->font();
+            bold.setBold(true);
+            box_width = b->width();
+            caption_width = QFontMetrics(bold).horizontalAdvance(b->windowTitle());
+            b->button(QMessageBox::Ok)->click();
+            return true;
+        });
+        s.main->open_archive_file(cut);
+        QVERIFY(truncated.done());
+        QVERIFY(truncated.seen().at(0).text.startsWith(cut + QStringLiteral(":\n")));
+        QVERIFY2(box_width >= caption_width + 100, qPrintable(QStringLiteral("%1 %2").arg(box_width).arg(caption_width)));
 
         // A recent file that is gone: the library's box, and it leaves the list.
         s.main->add_recent_file(s.box.home() + QStringLiteral("/gone.ss5"));
@@ -493,7 +686,7 @@ class ViewerTest : public QObject {
             tavlar_application program(box.options({QStringLiteral("/f:") + file}));
             QVERIFY(program.start());
             QVERIFY(program.document().arc_present());
-            QCOMPARE(shell().current_file_name, file);
+            QCOMPARE(QString::fromStdString(program.document().file_name()), file);
         }
         tavlar_application program(box.options());
         QVERIFY(program.start());
@@ -513,6 +706,37 @@ class ViewerTest : public QObject {
         refused.setAccepted(false);
         QApplication::sendEvent(main, &refused);
         QVERIFY(!refused.isAccepted());
+    }
+
+    void the_english_template_file_gives_an_english_report() {
+        session s;
+        s.main->open_archive_file(s.file);
+        s.main->englang_item->trigger();
+        // The standard template writes its Russian header whatever the language.
+        QVERIFY(test::has_cyrillic(s.main->RichEd->toPlainText().section(QLatin1Char('\n'), 0, 0)));
+        const QString tmpl = s.box.home() + QStringLiteral("/std_en.s5t");
+        QVERIFY(QFile::copy(QStringLiteral(TAVLAR_DATA_DIR "/std_en.s5t"), tmpl));
+        test::modal_script choose_file;
+        choose_file.then(pick_file(tmpl));
+        s.params->report_templ_but1->click();
+        QVERIFY(choose_file.done());
+        const QString report = s.main->RichEd->toPlainText();
+        QCOMPARE(report, s.tool({"--template", tmpl, "--lang", "en"}));
+        QVERIFY2(report.startsWith(QStringLiteral("Hour archive of stationary flow meter")), qPrintable(report.left(200)));
+        QVERIFY(report.contains(QStringLiteral("Serial number of device: 4321")));
+        QVERIFY2(!test::has_cyrillic(report), qPrintable(report.left(600)));
+        // The same layout as the standard file: only the texts differ.
+        const auto layout = [](const QString& path) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) return QStringList();
+            QStringList shape;
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+                shape << (line.startsWith(QLatin1Char('#')) ? line.section(QLatin1Char(' '), 0, 0) : QString())
+                      << QString::number(line.count(QLatin1Char('#')));
+            return shape;
+        };
+        QCOMPARE(layout(tmpl), layout(QStringLiteral(TAVLAR_DATA_DIR "/std.s5t")));
+        s.main->ruslang_item->trigger();
     }
 
     void templates_are_chosen_and_edited_through_the_desktop() {
@@ -555,7 +779,7 @@ class ViewerTest : public QObject {
         QVERIFY(!s.doc().archive_saved());
         QCOMPARE(s.main->serial_edit->text(), QStringLiteral("555"));
         QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->report_sheet);
-        QVERIFY(s.main->statusBar()->currentMessage().startsWith(QStringLiteral("Архив из прибора")));
+        QVERIFY(s.main->status_label->text().startsWith(QStringLiteral("Архив из прибора")));
         test::modal_script ask;
         ask.press(QMessageBox::Cancel);
         QVERIFY(!s.main->close());
@@ -614,6 +838,90 @@ class ViewerTest : public QObject {
         QCOMPARE(s.doc().period().end_instant(), whole.end_instant());
         QCOMPARE(s.main->RichEd->toPlainText(), whole_report);
         QCOMPARE(chart->yAxis->range().upper, full_height);
+    }
+
+    // The display parameters are a tool window of the main window: above it,
+    // never above a modal box or another program; closed by the user, a load
+    // does not bring it back; its place is kept in the settings.
+    void display_parameters_stay_out_of_the_way() {
+        QRect placed;
+        test::sandbox box;
+        box.install();
+        const QString file = test::generated_archive(box.home() + QStringLiteral("/demo.ss5"));
+        {
+            tavlar_application program(box.options());
+            QVERIFY(program.start());
+            Tmainform* main = app_windows().mainform;
+            Tparam_form* params = app_windows().param_form;
+            QCOMPARE(params->parentWidget(), main);
+            QVERIFY(params->windowFlags().testFlag(Qt::Tool));
+            QVERIFY(!params->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(!params->isModal());
+
+            main->open_archive_file(file);
+            QVERIFY(params->isVisible());
+            // A box asked from the tool window is its child: in front of it.
+            params->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), params);
+            test::modal_script script;
+            QWidget* box_parent = nullptr;
+            script.then([&box_parent](QWidget* w) {
+                auto* b = qobject_cast<QMessageBox*>(w);
+                if (!b)
+                    return false;
+                box_parent = b->parentWidget();
+                b->button(QMessageBox::Ok)->click();
+                return true;
+            });
+            params->report_templ_ed_butClick(); // no template file: an error box
+            QVERIFY(script.done());
+            QCOMPARE(box_parent, params);
+
+            params->close();
+            main->open_archive_file(file);
+            QVERIFY(!params->isVisible()); // closed by the user: no reopening after a load
+            QTRY_VERIFY(main->parotobr_button->isEnabled());
+            main->parotobr_button->click();
+            QVERIFY(params->isVisible());
+            main->open_archive_file(file);
+            QVERIFY(params->isVisible());
+            params->setGeometry(params->x() + 40, params->y() + 30, params->width(), params->height());
+            placed = params->geometry();
+            QVERIFY(main->close());
+        }
+        QVERIFY(box.key()->has_value("params_geometry"));
+        {
+            tavlar_application again(box.options());
+            QVERIFY(again.start());
+            Tparam_form* params = app_windows().param_form;
+            app_windows().mainform->open_archive_file(file);
+            QVERIFY(params->isVisible());
+            QCOMPARE(params->geometry(), placed);
+            // Closed at exit, it stays closed after the next start's first load.
+            params->close();
+            QVERIFY(app_windows().mainform->close());
+        }
+        tavlar_application third(box.options());
+        QVERIFY(third.start());
+        app_windows().mainform->open_archive_file(file);
+        QVERIFY(!app_windows().param_form->isVisible());
+    }
+
+    // The status line is a permanent part of the status bar: the empty status
+    // tip of a menu item does not wipe it.
+    void status_line_survives_a_menu() {
+        session s;
+        s.main->open_archive_file(s.file);
+        const QString line = s.main->status_label->text();
+        QVERIFY(line.startsWith(QStringLiteral("Архив из файла ")));
+        s.main->file_item->popup(s.main->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(s.main->file_item));
+        s.main->open_item->hover(); // the status tip of the item, empty
+        QTest::mouseMove(s.main->file_item, s.main->file_item->actionGeometry(s.main->saveas_item).center());
+        QCOMPARE(s.main->status_label->text(), line);
+        QVERIFY(s.main->status_label->isVisible());
+        s.main->file_item->hide();
+        QCOMPARE(s.main->status_label->text(), line);
     }
 
     void language_switch_rebuilds_the_views() {

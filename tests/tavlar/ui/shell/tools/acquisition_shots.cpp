@@ -87,7 +87,7 @@ bool take_acquisition_shots(tavlar::Tmainform* main, const QString& out, const Q
                                                        main->descr_485_label, main->descr_485_edit})
         w->show();
     main->askbutton->click();
-    if (!settle([] { return !acquisition().exchange_busy; }) || !save_picture(main, out, "load-network", suffix))
+    if (!settle([] { return !viewer_session().busy(); }) || !save_picture(main, out, "load-network", suffix))
         return false;
 
     main->pagecontrol1->setCurrentWidget(main->nastr_sheet);

@@ -118,7 +118,6 @@ int take_device_shots(const QString& out, const QString& sandbox) {
         main->pagecontrol1->setCurrentWidget(main->load_page);
         main->radio_connecttype->set_item_index(1);
         main->radio_connecttypeClick();
-        acquisition().port_index = 0;
         main->read_syom_button->click();
         Tsyomread_form* reading = app_windows().syomread_form;
         if (!QTest::qWaitFor([&] { return reading->carrier_read_done && !reading->isVisible(); }, 20000))

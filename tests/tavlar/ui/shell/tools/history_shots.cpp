@@ -15,6 +15,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 
@@ -66,12 +67,22 @@ bool take_history_shots(Tmainform& main, const QString& out, const QString& work
             fill_store(store);
         store.set_description(4321, std::string(suffix) == "en" ? "Boiler house 2, input 1" : "Котельная №2, ввод 1");
     }
+    // The window without a store: it says so, OK waits for one.
+    main.history_item->trigger();
+    auto* form = main.findChild<thistory_form*>();
+    if (!form)
+        return false;
+    form->store_edit->clear();
+    settle();
+    if (!save_picture(form, out, "history-nostore", suffix))
+        return false;
+    form->reject();
+
     settings::reg_key::open(settings::hive::local_machine, settings::settings_key, true)
         ->write_string("history_db", location);
 
     main.history_item->trigger();
-    auto* form = main.findChild<thistory_form*>();
-    if (!form || !settle_until([form] { return form->serial_combo->count() > 0; }))
+    if (!settle_until([form] { return form->serial_combo->count() > 0; }))
         return false;
     form->from_edit->setDateTime(QDateTime(QDate(2008, 11, 29), QTime(0, 0)));
     form->to_edit->setDateTime(QDateTime(QDate(2008, 12, 5), QTime(23, 0)));

@@ -8,9 +8,11 @@
 #include "ui/common/shell_state.h"
 #include "ui/shell/mainun.h"
 #include "ui/shell/startup.h"
+#include "ui/viewing/table_view.h"
 #include "ui/viewing/viewing_windows.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QTabWidget>
 
@@ -32,6 +34,17 @@ bool take_viewing_screenshots(tavlar::tavlar_application& program, const QString
     main->open_archive_file(file);
     settle();
     if (!save_picture(main, out, "report", suffix))
+        return false;
+    // The table in place of the text, its first cells selected.
+    main->table_button->setChecked(true);
+    main->StringGrid1->selectionModel()->select(
+        QItemSelection(main->StringGrid1->model()->index(1, 0), main->StringGrid1->model()->index(3, 1)),
+        QItemSelectionModel::ClearAndSelect);
+    settle();
+    const bool table_ok = save_picture(main, out, "report-table", suffix);
+    main->table_button->setChecked(false);
+    settle();
+    if (!table_ok)
         return false;
     tavlar::Tparam_form* params = tavlar::app_windows().param_form;
     params->show_normal();
