@@ -246,6 +246,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1840, 1840}, // archive paths the library cannot take
         {1770, 1773},
         {1820, 1836}, // the viewer's own: meter history
+        {1950, 1961}, // the viewer's own: table view, help navigation, print preview
         {2300, 2307}, // meter writes refused or stopped, archive files the auto-load refuses
     });
     std::vector<int32_t> actual;
@@ -257,7 +258,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 512u);
+    EXPECT_EQ(actual.size(), 524u);
     EXPECT_EQ(actual, expected);
 }
 

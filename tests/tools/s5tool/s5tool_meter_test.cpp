@@ -75,7 +75,7 @@ TEST(S5toolMeter, ConfigWriteChecksTheMeterFirst) {
     } cases[] = {
         {"128", 1, "the meter reports 32 KB of memory, not the 128 KB given: nothing written"},
         {"64", 1, "the meter reports 32 KB of memory, not the 64 KB given: nothing written"},
-        {"48", 2, "--memory-kb takes 32, 64, 96 or 128"},
+        {"48", 2, "--memory-kb: 48 not in {32,64,96,128}"},
     };
     for (const auto& c : cases) {
         auto args = depths;
@@ -120,7 +120,7 @@ TEST(S5toolMeter, ConfigWriteStoppedOrFailedDuringTheErase) {
         tool_on_sim t({"--mode", "network", "--addresses", "12", "--erase-fails"});
         const auto r = t.run(write);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Error erasing the archive\nUnable to write configuration\n");
+        EXPECT_EQ(r.err, "s5tool config: Error erasing the archive\nUnable to write configuration\n");
     }
 }
 
@@ -169,9 +169,9 @@ TEST(S5toolMeter, EmptyAddressOrEntryIsAUsageError) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"download", "--address", ""}, "--address takes 0..99"},
-        {{"download", "--carrier-entry", ""}, "--carrier-entry takes 0..255"},
-        {{"clock", "set", "--address", ""}, "--address takes 0..99"},
+        {{"download", "--address", ""}, "--address: takes 0..99"},
+        {{"download", "--carrier-entry", ""}, "--carrier-entry: takes 0..255"},
+        {{"clock", "set", "--address", ""}, "--address: takes 0..99"},
     };
     for (const auto& c : cases) {
         const auto r = run_program(S5TOOL_PATH, c.args, config.path());
