@@ -1,6 +1,8 @@
 #include "acquire/autoload_target.h"
 
 #include "acquire/acquisition_session.h"
+#include "acquire/archive_target.h"
+#include "acquire/port_diagnosis.h"
 #include "base/strings.h"
 #include "core_texts.h"
 
@@ -12,6 +14,7 @@ namespace tavlar {
 namespace {
 
 constexpr int k_save_refused_text = 306; // "Could not save archive - driver error"
+constexpr int k_recovery_text = 2305;    // "The archive image is kept in "
 
 language current_language() { return langid() == lang_english ? language::english : language::russian; }
 
@@ -50,20 +53,39 @@ class session_target final : public autoload_target {
                 s.message = e->text(texts, current_language());
             }
         }
+        // A port that could not be opened says why, whatever the exchange reported.
+        if (s.finished && !s.ok) {
+            if (const auto failure = acquire::last_port_failure(session_.target().port_index)) {
+                const std::string port = failure->text(current_language());
+                if (s.message.find(port) == std::string::npos)
+                    s.message = s.message.empty() ? port : s.message + ": " + port;
+            }
+        }
         return s;
     }
+
+    std::string check_save(const std::string& path) override { return acquire::archive_target_problem(path); }
 
     std::string save_archive(const std::string& path) override {
         uint8_t name[256], out_name[256];
         uint8_t ok = 0;
-        // The library takes names of at most 255 bytes; a longer one is refused, never cut.
-        if (image_ != acquire::no_archive_slot && path.size() <= 255) {
+        if (image_ == acquire::no_archive_slot)
+            return std::string(lang_text(k_save_refused_text));
+        // Checked again: the folder may have changed during the download
+        // (names over 255 bytes are refused there, never cut).
+        std::string problem = acquire::archive_target_problem(path);
+        if (problem.empty()) {
             name[0] = uint8_t(path.size());
             std::memcpy(name + 1, path.data(), path.size());
             if (s5_save_arc(image_, name, out_name, 255, &ok) == 1 && ok)
                 return {};
+            problem = std::string(lang_text(k_save_refused_text));
         }
-        return std::string(lang_text(k_save_refused_text));
+        // The downloaded image is not lost with the file.
+        const acquire::recovery_result kept = acquire::keep_for_recovery(image_);
+        if (!kept.path.empty())
+            problem += "; " + std::string(lang_text(k_recovery_text)) + kept.path;
+        return problem;
     }
 
     uint8_t saved_image() const override { return image_; }

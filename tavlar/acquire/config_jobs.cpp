@@ -45,14 +45,18 @@ job_outcome write_config(job_context& ctx, const link_target& target, const std:
     for (;;) {
         s5_modbus_geterasestate(target.net_address, request.data(), 32);
         if (!ctx.wait_for(options.poll_period))
-            return job_outcome::cancelled();
+            return {job_phase::cancelled, job_message{text_id::acq_erase_stopped}};
         if (auto bad = exchange_checked(target, std::span(request).first(8), {32, 8, 7}, text_id::acq_erase_driver, 7, reply))
             return job_outcome::failure(*bad);
         const std::uint8_t state = reply[3];
         if (state == 1)
             break;
-        if (state >= 2)
-            return job_outcome::failure(text_id::acq_exchange_error);
+        if (state >= 2) {
+            job_message m{text_id::acq_erase_error};
+            m.follow_up = text_id::acq_config_not_written;
+            m.follow_up_separate = true;
+            return job_outcome::failure(m);
+        }
         const auto now = std::chrono::steady_clock::now();
         if (reply[4] != last_progress) {
             last_progress = reply[4];
@@ -109,7 +113,13 @@ std::unique_ptr<job> make_config_write(const link_target& target, const std::arr
         [target, block, options](job_context& ctx) { return write_config(ctx, target, block, options); });
 }
 
-std::unique_ptr<job> make_clock_write(const link_target& target) {
+std::unique_ptr<job> make_clock_write(const link_target& target, std::function<std::tm()> now) {
+    auto refuse_date = [now = std::move(now)]() -> std::optional<job_outcome> {
+        const int year = now().tm_year + 1900;
+        if (clock_year_fits(year))
+            return std::nullopt;
+        return job_outcome::failure(text_id::acq_clock_out_of_range, std::to_string(year));
+    };
     return std::make_unique<job>([target](job_context&) {
         select_port(target);
         std::array<std::uint8_t, 50> request{};
@@ -118,7 +128,7 @@ std::unique_ptr<job> make_clock_write(const link_target& target) {
         if (auto bad = exchange_checked(target, std::span(request).first(17), {50, 17, 8}, text_id::acq_driver_error, 0, reply))
             return job_outcome::failure(*bad);
         return job_outcome::success(notice(text_id::acq_clock_written));
-    });
+    }, std::move(refuse_date));
 }
 
 } // namespace tavlar::acquire

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "arc_config.h"
+#include "clock_range.h"
 #include "job.h"
 #include "modbus_step.h"
 
 #include <array>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <memory>
 
 namespace tavlar::acquire {
@@ -33,12 +36,18 @@ struct config_write_options {
 
 // Erases the meter's archives, polls the erase state and writes the 21-byte
 // descriptor block; success reports "New configuration written" (caption
-// "!!!"). Cancel stops the erase polling (the meter's archives stay erased).
+// "!!!"). Cancel stops the erase polling and ends the job cancelled with a
+// message that the archives are (partly) erased and the configuration must be
+// written again; a meter that reports an erase error ends it with "Error
+// erasing the archive".
 std::unique_ptr<job> make_config_write(const link_target& target, const std::array<std::uint8_t, 21>& block,
                                        config_write_options options = {});
 
 // Writes the computer's date and time into the meter; success reports "Date
-// and time are written successfully" (caption "!").
-std::unique_ptr<job> make_clock_write(const link_target& target);
+// and time are written successfully" (caption "!"). A computer date whose
+// year the clock record cannot hold (clock_range.h) is refused by start(),
+// before any traffic; `now` gives that date (tests set it).
+std::unique_ptr<job> make_clock_write(const link_target& target,
+                                      std::function<std::tm()> now = local_time_now);
 
 } // namespace tavlar::acquire

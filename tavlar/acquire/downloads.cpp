@@ -1,4 +1,5 @@
 #include "downloads.h"
+#include "port_diagnosis.h"
 
 #include "frame_retry.h"
 #include "modbus_step.h"
@@ -96,6 +97,9 @@ private:
         s5_com_close();
         if (!text)
             return job_outcome::cancelled();
+        // A line that died mid-reply looks like a bad reply; name it as it is.
+        if (const auto gone = vanished_port_device())
+            return job_outcome::failure(text_id::acq_line_lost, *gone);
         return job_outcome::failure(*text, std::move(suffix));
     }
 
@@ -227,11 +231,27 @@ std::unique_ptr<job> make_carrier_download(const link_target& target, std::optio
     }
     const std::uint8_t entry_index = target.carrier_entry.value_or(255);
     return direct_job(target, std::move(slot), [entry_index]() -> std::optional<job_outcome> {
-        carrier_entry entry{};
         std::uint8_t ok = 0;
+        if (entry_index != 255) {
+            // A missing entry is named as such, not taken for a connection error.
+            std::uint8_t count = 0, header0 = 0;
+            std::int32_t free_bytes = 0;
+            s5_syom_gethead2(&count, &free_bytes, &header0, &ok);
+            if (!ok)
+                return job_outcome::failure(text_id::acq_connection_error);
+            if (entry_index >= count)
+                return job_outcome::failure(text_id::acq_carrier_no_entry,
+                                            std::to_string(entry_index) + " (0.." + std::to_string(int(count) - 1) + ")");
+        }
+        carrier_entry entry{};
         s5_syom_getdirentry(entry_index, &entry, &ok);
         if (!ok)
             return job_outcome::failure(text_id::acq_connection_error);
+        // The list as read now says what the entry holds, whatever the caller remembered.
+        if (entry_index != 255 && entry.type_code != meter_type_code)
+            return job_outcome::failure(text_id::acq_wrong_type,
+                                        ": " + std::string(reinterpret_cast<const char*>(entry.type_name + 1),
+                                                           entry.type_name[0]));
         return std::nullopt;
     });
 }

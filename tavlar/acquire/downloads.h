@@ -27,7 +27,10 @@ std::unique_ptr<job> make_direct_download(const link_target& target, std::shared
 // chosen), then the direct download runs; a cancel between the two ends the
 // job before the download starts. entry_type is the type recorded for the
 // entry when the carrier's list was read; a type other than 71 is refused
-// ("Incorrect device type") before any traffic, none skips the check.
+// ("Incorrect device type") before any traffic, none skips the check; the
+// entry is read again before the download anyway, so an entry the carrier
+// does not hold and one of another type (named) are refused whatever the
+// caller knew.
 std::unique_ptr<job> make_carrier_download(const link_target& target, std::optional<std::uint8_t> entry_type,
                                            std::shared_ptr<std::uint8_t> slot);
 

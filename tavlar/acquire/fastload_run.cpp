@@ -54,6 +54,13 @@ std::chrono::milliseconds autoload_run::begin_attempt() {
     view_.percent = 0;
     file_ = autoload_file_name(settings_.folder, now_());
     view_.panels[4] = file_;
+    // The file's problems do not pass with another attempt: the run ends before any download.
+    if (const std::string problem = target_.check_save(file_); !problem.empty()) {
+        view_.caption_id = k_caption_save_error;
+        view_.panels[4] = problem;
+        phase_ = phase::end_wait;
+        return final_wait;
+    }
     if (!target_.start_download(settings_)) {
         phase_ = phase::failed;
         return short_wait;

@@ -30,9 +30,13 @@ class autoload_target {
     virtual bool start_download(const autoload_settings& settings) = 0;
     // The running download's state.
     virtual autoload_download_state poll_download() = 0;
-    // Saves the downloaded archive as path, overwriting any file; empty when
-    // saved, else the message for the status bar.
+    // Saves the downloaded archive as path, replacing an archive file there;
+    // empty when saved, else the message for the status bar.
     virtual std::string save_archive(const std::string& path) = 0;
+    // Why path cannot take the archive, asked before each download so a
+    // download is never thrown away for its file; empty when it can. A target
+    // that does not save to the file system has nothing to check.
+    virtual std::string check_save(const std::string& path) { (void)path; return {}; }
     // The slot of the archive saved last (for the history merge), 200 when none.
     virtual uint8_t saved_image() const { return 200; }
 };

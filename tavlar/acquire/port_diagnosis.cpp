@@ -4,6 +4,9 @@
 
 #include "surelcom.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace tavlar::acquire {
 namespace {
 
@@ -39,6 +42,17 @@ std::optional<port_diagnosis> last_port_failure(std::uint8_t port_index) {
     if (state == S5_PORT_OPENED)
         return std::nullopt;
     return port_diagnosis{state, port_name(port_index), std::string(reinterpret_cast<const char*>(device + 1), device[0])};
+}
+
+std::optional<std::string> vanished_port_device() {
+    std::uint8_t device[256] = {};
+    if (s5_port_state(device, 255) != S5_PORT_OPENED || device[0] == 0)
+        return std::nullopt;
+    const std::string path(reinterpret_cast<const char*>(device + 1), device[0]);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT)
+        return std::nullopt;
+    return path;
 }
 
 } // namespace tavlar::acquire

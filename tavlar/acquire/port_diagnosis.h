@@ -20,4 +20,9 @@ struct port_diagnosis {
 // The diagnosis of the last open of port `port_index`; nothing when it opened.
 std::optional<port_diagnosis> last_port_failure(std::uint8_t port_index);
 
+// The device path of the last opened port when that device is gone now (a
+// pseudo-terminal whose other end closed, an unplugged adapter): an exchange
+// that failed then lost its line rather than met a bad reply.
+std::optional<std::string> vanished_port_device();
+
 } // namespace tavlar::acquire

@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 528> k_table{{
+constexpr std::array<text_entry, 536> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -636,6 +636,25 @@ constexpr std::array<text_entry, 528> k_table{{
     {1909, ", сетевой адрес %1", ", network address %1"},
     {1910, "Конфигурация записана %1 в прибор на %2", "Configuration written at %1 to the meter on %2"},
     {1911, "Повторов при ошибке кадра в сети RS-485 (0 - нет)", "Retries of a bad frame on RS-485 (0 = none)"},
+    // Meter writes refused or stopped.
+    {2300, "Часы прибора хранят годы 1972-2227, а год на часах компьютера другой: исправьте часы компьютера. "
+           "В прибор ничего не записано. Год компьютера: ",
+     "The meter's clock holds the years 1972-2227 and the computer's clock shows another year: correct the "
+     "computer's clock. Nothing was written to the meter. The computer's year: "},
+    {2301, "Стирание прервано: архивы прибора стерты или стерты частично, новая конфигурация не записана. "
+           "Запишите конфигурацию снова, прежде чем прибор продолжит работу.",
+     "The erase was stopped: the meter's archives are erased or partly erased and the new configuration was not "
+     "written. Write the configuration again before the meter goes on recording."},
+    // Where an archive may not be saved (the auto-load's rules of an output file).
+    {2302, "Путь файла архива длиннее 255 байт: ", "The archive file's path is longer than 255 bytes: "},
+    {2303, "На месте файла архива символическая ссылка (через нее архив не записывается): ",
+     "A symbolic link stands at the archive file's name (an archive is never written through one): "},
+    {2304, "На месте файла архива другой файл (он не заменяется): ",
+     "Another file than an archive stands at the archive file's name (it is never replaced): "},
+    {2305, "Образ архива сохранен в файле ", "The archive image is kept in "},
+    {2306, "На носителе нет архива с номером ", "The carrier holds no archive number "},
+    {2307, "Линия связи с прибором пропала (устройство порта исчезло): ",
+     "The line to the meter died (the port's device is gone): "},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

@@ -116,6 +116,11 @@ constexpr entry table[] = {
     {text_id::acq_clock_written, 329},
     {text_id::acq_erase_finished, 452},
     {text_id::acq_erase_processed, 451},
+    {text_id::acq_clock_out_of_range, 2300},
+    {text_id::acq_erase_error, 454},
+    {text_id::acq_erase_stopped, 2301},
+    {text_id::acq_carrier_no_entry, 2306},
+    {text_id::acq_line_lost, 2307},
 };
 
 constexpr std::size_t key_count = static_cast<std::size_t>(text_id::count_);

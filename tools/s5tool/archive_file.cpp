@@ -1,5 +1,7 @@
 #include "archive_file.h"
 
+#include "archive_target.h"
+
 #include "lib_text.h"
 #include "surel_files/archive_file_check.h"
 #include "surelcom.h"

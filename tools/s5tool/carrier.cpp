@@ -40,8 +40,9 @@ int run(carrier_args& a) {
     const tavlar::carrier_list& list = session.carrier();
     if (list.header)
         std::printf("%s\n", tavlar::carrier_header_line(*list.header).c_str());
-    for (const tavlar::carrier_item& item : list.items)
-        std::printf("%s\n", tavlar::carrier_item_line(item).c_str());
+    // Numbered as download --carrier-entry counts them (from 0).
+    for (std::size_t i = 0; i < list.items.size(); ++i)
+        std::printf("%zu: %s\n", i, tavlar::carrier_item_line(list.items[i]).c_str());
     return status;
 }
 

@@ -1,6 +1,7 @@
 // s5tool config: the archive configuration of a meter, read or written
 // (a write erases every archive in the meter first).
 #include "arc_config.h"
+#include "config_fit.h"
 #include "meter_cli.h"
 
 #include <cstdio>
@@ -63,7 +64,7 @@ void define(CLI::App& app, config_args& a) {
         ->check(CLI::Range(0, 10000));
     app.add_option("--units", a.units, "write: m3 or t, or three of them (day,hour,minute) (default m3)")
         ->check(strict([](const std::string& v) { units_of(v); }, "U[,U,U]"));
-    app.add_option("--memory-kb", a.memory_kb, "write: the meter's memory (default: read from the meter)")
+    app.add_option("--memory-kb", a.memory_kb, "write: confirms the meter's memory size (read from the meter)")
         ->check(CLI::IsMember({32, 64, 96, 128}));
     app.add_flag("--yes", a.yes, "write: confirm the erase");
     app.add_flag("--quiet", a.quiet, "write: no erase progress");
@@ -78,24 +79,20 @@ int run_write(config_args& a, tavlar::acquire::acquisition_session& session) {
     if (!a.yes)
         throw usage_error("a configuration write erases every archive in the meter; add --yes to go ahead");
     a.link.apply();
-    tarcdescr_i d;
-    if (a.memory_kb != 0) {
-        d.mem_size = a.memory_kb * 1024;
-    } else if (const int status = drive(session, "config", session.start_config_read(), a.link, {}, false);
-               status != 0) {
+    // The new configuration is built on the meter's own: its memory size is never taken on trust.
+    if (const int status = drive(session, "config", session.start_config_read(), a.link, {}, false); status != 0)
         return status;
-    } else {
-        d = session.config();
-    }
+    tarcdescr_i d = session.config();
+    const std::int32_t meter_memory = d.mem_size;
     d.day_depth = uint16_t(a.day);
     d.hour_depth = uint16_t(a.hour);
     d.min_depth = uint16_t(a.minute);
     d.apply_address_rule();
     const auto tons = units_of(a.units);
     d.set_units(tons[0], tons[1], tons[2]);
-    if (!d.fits()) {
-        std::fprintf(stderr, "s5tool config write: the archives need %d bytes, the memory has %d: nothing written\n",
-                     d.arc_end, d.mem_size);
+    const std::optional<int> stated_kb = a.memory_kb != 0 ? std::optional<int>(a.memory_kb) : std::nullopt;
+    if (const std::string problem = tavlar::acquire::config_write_problem(meter_memory, stated_kb, d); !problem.empty()) {
+        std::fprintf(stderr, "s5tool config write: %s\n", problem.c_str());
         return 1;
     }
     const bool tty = isatty(STDERR_FILENO);
@@ -131,10 +128,12 @@ const subcommand_registrar config_command(cli_subcommand<config_args>(
     "config", "read or write the archive configuration of a meter", define, run,
     "A write erases every archive in the meter, then stores the new depths (day archive\n"
     "in months, hour archive in days, minute archive in hours) and units; it needs\n"
-    "--day-months, --hour-days, --minute-hours and --yes. The meter's memory size is\n"
-    "read from it first unless --memory-kb gives it; a configuration that does not fit\n"
-    "is refused before the erase. Without --address the requests go inside the direct\n"
-    "line's frame exchange.\n"
+    "--day-months, --hour-days, --minute-hours and --yes. The meter's configuration is\n"
+    "read first: --memory-kb may only confirm its memory size; a configuration that does\n"
+    "not fit, or a size that disagrees, is refused before the erase. Ctrl-C during the\n"
+    "erase stops it and says what to do: the archives are then (partly) erased and the\n"
+    "configuration must be written again. Without --address the requests go inside the\n"
+    "direct line's frame exchange.\n"
     "Exit status 0 when the meter accepted the command."));
 
 } // namespace

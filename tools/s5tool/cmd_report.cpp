@@ -205,6 +205,7 @@ std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) 
     if (args.size() != 1) throw usage_error("give one archive file");
 
     install_message_printer(false);
+    note_input(args[0]);
     const uint8_t slot = load_archive_slot(args[0]);
     setup->archive = tavlar::load_archive(slot);
     s5_free_data(slot);

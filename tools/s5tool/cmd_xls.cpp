@@ -3,6 +3,7 @@
 // Open XML workbook.
 #include "base/strings.h"
 #include "cmd_report.h"
+#include "output_target.h"
 #include "subcommand.h"
 #include "xls_report.h"
 
@@ -57,6 +58,7 @@ int run_xls(const std::vector<std::string>& in) {
     const bool has_month = take_option(args, "month", month);
     const bool has_day = take_option(args, "day", day);
     if (style != "standard" && style != "belarus") throw usage_error("--style takes standard or belarus");
+    if (names_a_folder(output)) throw usage_error("-o takes the workbook's file name, not a folder: " + output);
     tavlar::xls_report_options o;
     if (has_kinds) o.archives = archives_of(kinds);
     if (report == "period") o.period_type = tavlar::belarus_free_period;
@@ -81,11 +83,18 @@ int run_xls(const std::vector<std::string>& in) {
     int unused = 0;
     if (has_month) parse_date(month, false, "--month", o.month_year, o.month, unused);
     if (has_day) parse_date(day, true, "--day", o.day_year, o.day_month, o.day);
+    // A date the chosen report does not use would silently give another report.
+    if (has_month && (style != "belarus" || report != "month"))
+        throw usage_error("--month belongs to --style belarus --report month");
+    if (has_day && (style != "belarus" || report != "day"))
+        throw usage_error("--day belongs to --style belarus --report day");
+    const std::string workbook = tavlar::xls_file_name(output);
+    check_output(workbook, setup->overwrite);
 
     auto writers = tavlar::create_excel_writers();
     const tavlar::xls_report_result r = style == "belarus"
-                                            ? tavlar::write_belarus_report(*writers, a, output, o)
-                                            : tavlar::write_standard_workbook(*writers, a, output, o);
+                                            ? tavlar::write_belarus_report(*writers, a, workbook, o)
+                                            : tavlar::write_standard_workbook(*writers, a, workbook, o);
     for (const std::string& notice : r.notices) std::fprintf(stderr, "s5tool xls: %s\n", notice.c_str());
     if (!r.error.empty()) throw std::runtime_error(r.error);
     return 0;
@@ -99,7 +108,8 @@ const subcommand_registrar xls_command({
         report_options_usage +
         "  -o OUT              the workbook: \".xls\" is added to a name without a dot;\n"
         "                      a name ending in \".xlsx\" gets an Office Open XML workbook;\n"
-        "                      an existing OUT is replaced only by a complete workbook\n"
+        "                      an existing OUT is replaced only with --overwrite, and only by a\n"
+        "                      complete workbook; OUT is never the archive itself\n"
         "  --style STYLE       standard (default): a sheet per archive kind, by the template;\n"
         "                      belarus: readings, consumption and abnormal times by day or hour\n"
         "  --kinds LIST        standard style: minute, hour, day, events (default: all four)\n"

@@ -1,9 +1,11 @@
 // s5tool download: the archive download of a meter on a serial port, with the
 // progress and the link state shown while it runs.
 #include "archive_file.h"
+#include "archive_target.h"
 #include "core_texts.h"
 #include "downloads.h"
 #include "history_hook.h"
+#include "interrupt.h"
 #include "meter_cli.h"
 #include "output_target.h"
 #include "speed_table.h"
@@ -14,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -67,28 +68,27 @@ void print_summary(uint8_t slot, const slot_image& s, double seconds, uint32_t b
     }
 }
 
+// The last line of a download: the link state it ended in; a cancel says so,
+// and a network failure names its failure (the link state there stays at
+// "downloading" whatever went wrong).
+std::string outcome_line(const tavlar::acquire::job_report& report, uint8_t link, bool network, int lang) {
+    if (report.phase == tavlar::acquire::job_phase::cancelled)
+        return lang == 0 ? "Загрузка отменена" : "Download cancelled";
+    if (network && report.phase == tavlar::acquire::job_phase::failed && report.message) {
+        const tavlar::builtin_texts texts(lang == 0 ? tavlar::language::russian : tavlar::language::english);
+        return report.message->first_box(texts);
+    }
+    return state_text(link, lang) + " (link status " + std::to_string(link) + ")";
+}
+
 // The image of a download whose outputs failed at the end, kept in the
 // settings folder so the download need not be repeated.
-void keep_for_recovery(uint8_t slot, std::span<const uint8_t> image) {
-    const std::string folder = surel::files::settings_folder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = folder + "/recovered-" + stamp + "-" + std::to_string(::getpid());
-    if (save_archive(slot, base + ".ss5")) {
-        std::fprintf(stderr, "s5tool download: the image is kept in %s.ss5\n", base.c_str());
-        return;
-    }
-    try {
-        surel::files::write_file_atomically(base + ".bin", image);
-        std::fprintf(stderr, "s5tool download: the image is kept in %s.bin\n", base.c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "s5tool download: the image could not be kept either: %s\n", e.what());
-    }
+void keep_for_recovery(uint8_t slot) {
+    const tavlar::acquire::recovery_result kept = tavlar::acquire::keep_for_recovery(slot);
+    if (!kept.path.empty())
+        std::fprintf(stderr, "s5tool download: the image is kept in %s\n", kept.path.c_str());
+    else
+        std::fprintf(stderr, "s5tool download: the image could not be kept either: %s\n", kept.error.c_str());
 }
 
 struct download_args {
@@ -130,6 +130,9 @@ int run_download(download_args& a) {
         if (std::filesystem::exists(archive) && !is_archive_file(archive))
             throw std::runtime_error(archive + " exists and is not an archive file (it is never replaced)");
     }
+    // From here a stop request (Ctrl-C, SIGTERM, SIGHUP) cancels the download,
+    // so the trace's temporary file is settled like on any other end.
+    watch_interrupts({SIGINT, SIGTERM, SIGHUP});
     std::optional<deferred_output> trace_file;
     if (!trace.empty())
         trace_file.emplace(trace, overwrite);
@@ -149,6 +152,9 @@ int run_download(download_args& a) {
     const bool tty = isatty(STDERR_FILENO);
     int last_shown = -1;
     const bool ok = drive(session, "download", started, link, [&](const tavlar::acquire::job_report& r) {
+        // SIGTERM and SIGHUP cancel as Ctrl-C does, so the partial files go.
+        if (interrupt_requested())
+            session.cancel();
         const int shown = r.percent * 16 + r.link_state;
         if (!quiet && (tty || shown / 16 / 10 != last_shown / 16 / 10 || shown % 16 != last_shown % 16)) {
             std::fprintf(stderr, tty ? "\r%3d%%  %-32s" : "%3d%%  %s\n", r.percent, state_text(r.link_state, l).c_str());
@@ -177,8 +183,7 @@ int run_download(download_args& a) {
     // A port that did not open has said why; the link state adds nothing.
     if (!ok && error && error->port)
         return 1;
-    std::printf("%s (link status %d)\n", state_text(ok && network ? 10 : link_state, l).c_str(),
-                ok && network ? 10 : link_state);
+    std::printf("%s\n", outcome_line(report, ok && network ? 10 : link_state, network, l).c_str());
     if (!ok)
         status = 1;
     const auto taken = session.take_image();
@@ -199,7 +204,7 @@ int run_download(download_args& a) {
         if (!output.empty() && !save_archive(slot, output))
             kept = false;
         if (!kept) {
-            keep_for_recovery(slot, s.bytes);
+            keep_for_recovery(slot);
             status = 1;
         } else if (!output.empty() && !history_after_save(slot, output)) {
             status = 1;

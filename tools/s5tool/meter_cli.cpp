@@ -108,8 +108,12 @@ int drive(acquisition_session& session, const std::string& name, bool started, c
             std::printf("%s\n", r.message->first_box(texts).c_str());
         return 0;
     }
-    if (r.phase == job_phase::cancelled)
+    if (r.phase == job_phase::cancelled) {
+        // A cancel that leaves the meter in a state to act on says so (an erase stopped).
+        if (r.message)
+            std::fprintf(stderr, "s5tool %s: %s\n", name.c_str(), r.message->first_box(texts).c_str());
         return 1;
+    }
     if (const auto& e = session.error()) {
         std::string text = e->text(texts, link.language());
         if (!e->port && e->message && e->message->follow_up && e->message->follow_up_separate)

@@ -4,8 +4,19 @@
 #include <stdexcept>
 
 namespace s5tool {
+namespace {
+
+std::vector<std::string>& noted_inputs() {
+    static std::vector<std::string> inputs;
+    return inputs;
+}
+
+} // namespace
+
+void note_input(const std::string& path) { noted_inputs().push_back(path); }
 
 void check_output(const std::string& path, bool overwrite) {
+    check_not_an_input(path, noted_inputs());
     const surel::files::target_check check = surel::files::check_output_target(path);
     if (!check.problem.empty())
         throw std::runtime_error("cannot write " + check.problem);
@@ -27,6 +38,22 @@ void check_distinct_outputs(const std::vector<std::string>& paths) {
                 throw std::runtime_error("two outputs name the same file: " + p);
         seen.push_back(full);
     }
+}
+
+void check_not_an_input(const std::string& output, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(output, input, ec) && !ec)
+            throw std::runtime_error(output + " is the input " + input + " of this run: nothing written");
+    }
+}
+
+bool names_a_folder(const std::string& path) {
+    if (path.empty() || path.back() == '/')
+        return true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::error_code ec;
+    return name == "." || name == ".." || std::filesystem::is_directory(path, ec);
 }
 
 void write_output(const std::string& path, std::span<const uint8_t> bytes, bool overwrite) {

@@ -123,6 +123,28 @@ TEST_P(ConfigOverLink, ClockWrite) {
     EXPECT_EQ(r.message->caption, message_caption::notice);
 }
 
+// The clock record holds the years 1972..2227 in one byte: a computer date
+// outside them is refused by start(), before any traffic; the edges go through.
+TEST_P(ConfigOverLink, ClockWriteRefusesYearsTheRecordCannotHold) {
+    surel::test::meter_on_pty meter(sim_args({}));
+    for (const int year : {1970, 1971, 1972, 2227, 2228}) {
+        auto clock = make_clock_write(target(), [year] {
+            std::tm t{};
+            t.tm_year = year - 1900;
+            t.tm_mday = 1;
+            return t;
+        });
+        const bool fits = year >= 1972 && year <= 2227;
+        EXPECT_EQ(clock->start(), fits) << year;
+        const job_report r = clock->wait();
+        EXPECT_EQ(r.phase, fits ? job_phase::succeeded : job_phase::failed) << year << ": " << message_text(r);
+        if (!fits) {
+            EXPECT_NE(message_text(r).find("1972-2227"), std::string::npos) << message_text(r);
+            EXPECT_NE(message_text(r).find(std::to_string(year)), std::string::npos) << message_text(r);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, ConfigOverLink, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "rs485" : "direct"; });
 
@@ -160,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         write_failure{"exception", {"--exception", "3"}, "MODBUS error № 3", config_write_stage::erase_request},
         write_failure{"other_address", {"--wrong-address"}, "Discrepancy of network address",
                       config_write_stage::erase_request},
-        write_failure{"erase_error_state", {"--erase-fails"}, "Error in communication", config_write_stage::erasing},
+        write_failure{"erase_error_state", {"--erase-fails"}, "Error erasing the archive", config_write_stage::erasing,
+                      true},
         write_failure{"erase_stuck", {"--erase-stuck"}, "Error in communication", config_write_stage::erasing}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -185,7 +208,8 @@ TEST(ConfigWrite, BreakDuringErasePolling) {
     write->cancel();
     const job_report r = write->wait();
     EXPECT_EQ(r.phase, job_phase::cancelled);
-    EXPECT_FALSE(r.message);
+    // The archives are gone while no configuration was written: the user is told what to do.
+    EXPECT_NE(message_text(r).find("Write the configuration again"), std::string::npos) << message_text(r);
 }
 
 TEST(ConfigRead, ReplyChecks) {

@@ -104,6 +104,38 @@ TEST(CarrierDownload, WrongTypeIsRefusedBeforeAnyTraffic) {
     EXPECT_FALSE(session.busy());
 }
 
+// Without a remembered type (s5tool's --carrier-entry) the carrier's own list
+// decides: another device type is named, a missing entry is called missing.
+TEST(CarrierDownload, EntriesItCannotServeAreNamed) {
+    surel::test::meter_on_pty carrier({"--mode", "carrier", "--carrier-types", "71,55,71"});
+    const struct {
+        std::uint8_t entry;
+        const char* message;
+    } cases[] = {
+        {1, "Incorrect device type: "},
+        {3, "The carrier holds no archive number 3 (0..2)"},
+        {200, "The carrier holds no archive number 200 (0..2)"},
+    };
+    for (const auto& c : cases) {
+        acquisition_session session;
+        link_target t = at_speed(7);
+        t.carrier_entry = c.entry;
+        session.set_target(t);
+        ASSERT_TRUE(session.start_carrier_download());
+        const job_report r = session.wait();
+        EXPECT_EQ(r.phase, job_phase::failed) << int(c.entry);
+        EXPECT_EQ(message_text(r).rfind(c.message, 0), 0u) << message_text(r);
+        EXPECT_FALSE(session.take_image());
+    }
+    // The type's name follows, as the carrier list shows it.
+    acquisition_session session;
+    link_target t;
+    t.carrier_entry = 1;
+    session.set_target(t);
+    ASSERT_TRUE(session.start_carrier_download());
+    EXPECT_GT(message_text(session.wait()).size(), std::string("Incorrect device type: ").size());
+}
+
 TEST(CarrierDownload, UnansweredSelectionIsAConnectionError) {
     surel::test::meter_on_pty carrier({"--mode", "carrier", "--silent"});
     acquisition_session session;

@@ -48,6 +48,12 @@ class scripted_target : public autoload_target {
         saved.push_back(path);
         return save_result;
     }
+    std::string check_save(const std::string& path) override {
+        checked.push_back(path);
+        return check_result;
+    }
+    std::string check_result;
+    std::vector<std::string> checked;
 
   private:
     attempt_script current_;
@@ -169,4 +175,19 @@ TEST(AutoloadRun, RefusedSaveEndsTheRunWithoutRetry) {
     EXPECT_EQ(run.view().caption_id, k_caption_save_error);
     EXPECT_EQ(run.view().panels[4], "Could not save archive - driver error");
     EXPECT_EQ(target.attempts.size(), 1u);
+}
+
+// A name that cannot take the archive ends the run before any download: the
+// file's problem does not pass with another attempt.
+TEST(AutoloadRun, RefusedFileEndsTheRunBeforeTheDownload) {
+    scripted_target target;
+    target.attempts = {{}, {}};
+    target.check_result = "A symbolic link stands at the archive file's name";
+    autoload_run run(settings(2), target, [] { return hour(1); });
+    run_all(run);
+    EXPECT_FALSE(run.succeeded());
+    EXPECT_EQ(target.started, 0);
+    EXPECT_EQ(target.checked, std::vector<std::string>{"/srv/arc/05_03_24__1.ss5"});
+    EXPECT_EQ(run.view().caption_id, k_caption_save_error);
+    EXPECT_EQ(run.view().panels[4], target.check_result);
 }

@@ -246,6 +246,9 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1840, 1840}, // archive paths the library cannot take
         {1770, 1773},
         {1820, 1836}, // the viewer's own: meter history
+        {1950, 1961}, // the viewer's own: table view, help navigation, print preview
+        {1900, 1911}, // the viewer's own: ports window, directory port, tuning page origin, retries
+        {2300, 2307}, // meter writes refused or stopped, archive files the auto-load refuses
     });
     std::vector<int32_t> actual;
     for (const text_entry& e : text_table()) {
@@ -256,7 +259,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 504u);
+    EXPECT_EQ(actual.size(), 536u);
     EXPECT_EQ(actual, expected);
 }
 

@@ -54,8 +54,8 @@ TEST(S5toolCarrier, ListsTheCarrierAsTheViewerDoesAndClearsIt) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Версия: 2; Файлов: 2; Свободно: " + std::to_string((8192 - 2 * 153) * 256) +
                          " байт\n"
-                         "Прибор: 20000; Дата: 10.12, 9:00; Тип: архив стационара V3\n"
-                         "Прибор: 20111; Дата: 11.11, 10:15; Тип: архив стационара V1.1 (без часов)\n");
+                         "0: Прибор: 20000; Дата: 10.12, 9:00; Тип: архив стационара V3\n"
+                         "1: Прибор: 20111; Дата: 11.11, 10:15; Тип: архив стационара V1.1 (без часов)\n");
     EXPECT_NE(run_tool({"carrier", "clear", "--device", device}).status, 0) << "clearing needs --yes";
     EXPECT_EQ(run_tool({"carrier", "clear", "--yes", "--device", device}).status, 0);
     r = run_tool({"carrier", "list", "--device", device});

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -68,7 +71,98 @@ bool named_after_this_hour(const fs::path& file) {
     return false;
 }
 
+// DD_MM_YY__H.ss5 of the local clock now.
+std::string this_hour_name() {
+    const std::time_t t = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&t, &now);
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d_%02d_%02d__%d.ss5", now.tm_mday, now.tm_mon + 1, now.tm_year % 100,
+                  now.tm_hour);
+    return name;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 } // namespace
+
+// What stands at the archive's name is checked as "download -o" checks it,
+// before the download: a symbolic link is never written through, another
+// file never replaced, a path the library cannot take refused at once.
+TEST(S5toolAutoload, TargetsThatAreNotArchivesAreRefusedBeforeTheDownload) {
+    autoload_fixture f({});
+    const fs::path victim = f.dir / "victim.conf", dangling = f.dir / "created_through_link";
+    std::ofstream(victim) << "precious";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        const char* message;
+    } cases[] = {
+        {"link to a file", [&](const fs::path& at) { fs::create_symlink(victim, at); }, "symbolic link"},
+        {"link to nothing", [&](const fs::path& at) { fs::create_symlink(dangling, at); }, "symbolic link"},
+        {"plain file", [](const fs::path& at) { std::ofstream(at) << "notes"; }, "it is never replaced"},
+    };
+    for (const auto& c : cases) {
+        const fs::path at = f.folder / this_hour_name();
+        c.plant(at);
+        const auto r = f.run("1,57600,-,x,x,x,2");
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
+        EXPECT_EQ(r.out.find("try 2 of 2"), std::string::npos) << "no second attempt: " << r.out;
+        EXPECT_EQ(r.out.find("%"), std::string::npos) << "no download: " << r.out;
+        EXPECT_EQ(read_text(victim), "precious");
+        EXPECT_FALSE(fs::exists(dangling));
+        fs::remove(at);
+    }
+    EXPECT_EQ(read_text(victim), "precious");
+
+    // A folder whose path leaves no room for the file name.
+    fs::path deep = f.dir / std::string(200, 'a') / std::string(60, 'b');
+    fs::create_directories(deep);
+    const auto r = surel::test::run_program(S5TOOL_PATH, {"autoload", "1,57600,-,x,x,x,1," + deep.string()}, f.dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("longer than 255 bytes"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("%"), std::string::npos) << "no download: " << r.out;
+}
+
+// A save that fails at the end keeps the downloaded image in the settings folder.
+TEST(S5toolAutoload, FailedSaveKeepsTheImage) {
+    autoload_fixture f({"--pace"});
+    const fs::path at = f.folder / this_hour_name();
+    // The name is taken by a link while the paced download runs.
+    std::thread plant([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        fs::create_symlink(f.dir / "elsewhere.ss5", at);
+    });
+    const auto r = f.run("1,57600,-,x,x,x,1");
+    plant.join();
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("symbolic link"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(f.dir / "elsewhere.ss5"));
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(f.config.path()))
+        if (e.path().filename().string().rfind("recovered-", 0) == 0)
+            kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(r.out.find(kept[0].string()), std::string::npos) << r.out;
+    s5sim::gen_options g;
+    g.service_area = false;
+    EXPECT_EQ(image_of_file(kept[0]), s5sim::render(s5sim::make_model(g)));
+}
+
+// A port that cannot be opened says why in the log.
+TEST(S5toolAutoload, TheLogNamesThePortsProblem) {
+    autoload_fixture f({"--silent"});
+    const fs::path not_a_port = f.dir / "regular_file";
+    std::ofstream(not_a_port) << "x";
+    f.config.map_port(2, not_a_port.string());
+    const auto r = f.run("2,57600,-,x,x,x,1");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("not a serial device"), std::string::npos) << r.out;
+}
 
 TEST(S5toolAutoload, DirectLineFirstAttemptFailsSecondSaves) {
     autoload_fixture f({"--fail-downloads", "1"});

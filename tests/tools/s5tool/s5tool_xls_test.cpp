@@ -109,8 +109,16 @@ TEST_F(S5toolXls, FailuresKeepTheOlderFile) {
         {{archive(), "-o", older, "--report", "week"}, 2, "--report takes period, month or day"},
         {{archive()}, 2, "give the workbook to write with -o OUT"},
         {{file("missing.ss5"), "-o", older}, 1, "missing.ss5: No such file or directory"},
-        {{archive(), "-o", file("no/such/folder/report.xls")}, 1, "Cannot create"},
-        {{archive(), "-o", file("no/such/folder/report.xlsx")}, 1, "Cannot create"},
+        {{archive(), "-o", file("no/such/folder/report.xls")}, 1, "does not exist"},
+        {{archive(), "-o", file("no/such/folder/report.xlsx")}, 1, "does not exist"},
+        // An existing workbook is replaced only when asked; dates the report does not use are mistakes.
+        {{archive(), "-o", older}, 1, "exists (use --overwrite to replace it)"},
+        {{archive(), "-o", file("older")}, 1, "exists (use --overwrite to replace it)"},
+        {{archive(), "-o", older, "--style", "belarus", "--month", "2008-05"}, 2, "--month belongs to"},
+        {{archive(), "-o", older, "--style", "belarus", "--report", "month", "--day", "2008-05-02"}, 2,
+         "--day belongs to"},
+        {{archive(), "-o", dir.string() + "/"}, 2, "not a folder"},
+        {{archive(), "-o", dir.string()}, 2, "not a folder"},
     };
     for (const auto& c : cases) {
         const auto r = s5tool(c.args);
@@ -118,6 +126,29 @@ TEST_F(S5toolXls, FailuresKeepTheOlderFile) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(tavlar::test::read_text(older), "older");
     }
+}
+
+// The archive is never the output of its own run, whatever the name or link
+// says, with --overwrite too (xls, and the text commands alike).
+TEST_F(S5toolXls, TheArchiveIsNeverReplaced) {
+    const std::string before = tavlar::test::read_text(archive());
+    fs::create_symlink(archive(), file("link.xls"));
+    fs::create_hard_link(archive(), file("hard.xls"));
+    for (const char* command : {"xls", "csv", "report"}) {
+        for (const std::string& out : {archive(), file("link.xls"), file("hard.xls")}) {
+            for (const bool overwrite : {false, true}) {
+                std::vector<std::string> args{command, archive(), "-o", out};
+                if (overwrite) args.push_back("--overwrite");
+                const auto r = surel::test::run_program(S5TOOL_PATH, args, dir);
+                EXPECT_EQ(r.status, 1) << command << " " << out;
+                EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+                EXPECT_EQ(tavlar::test::read_text(archive()), before) << command << " " << out;
+            }
+        }
+    }
+    EXPECT_EQ(s5tool({archive(), "-o", file("new.xls")}).status, 0);
+    const auto again = s5tool({archive(), "-o", file("new.xls"), "--overwrite"});
+    EXPECT_EQ(again.status, 0) << again.err;
 }
 
 } // namespace
