@@ -111,9 +111,12 @@ class ArchiveOutcomesTest : public QObject {
 
         sim.reset(); // the meter is gone
         w.main->pagecontrol1->setCurrentWidget(w.main->load_page); // where the button is
+        // The port's device is gone with the meter: the failure is told in a box.
+        test::modal_script failure;
+        failure.press(QMessageBox::Ok);
         w.main->askbutton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 30000);
-        QCOMPARE(w.main->state_obmen_edit->text(), QStringLiteral("Ошибка соединения"));
+        QTRY_VERIFY_WITH_TIMEOUT(failure.done(), 10000);
         QCOMPARE(w.main->serial_edit->text(), QStringLiteral("неизвестен"));
         expect_no_archive(w);
         s5_map_port_device(0, nullptr);
