@@ -3,32 +3,16 @@
 // (b) paced by the simulator at 57600 bit/s against the line-time bound
 // 4160 x (8 + 42) x 10 / 57600 s (request and reply of every frame).
 #include "download_runs.h"
-#include "acquisition_session.h"
-
-#include <chrono>
+#include "network_download_run.h"
 
 namespace {
 
 // Seconds one complete download takes; negative when it failed.
 double timed_download() {
-    tavlar::acquire::acquisition_session session;
-    tavlar::acquire::link_target t;
-    t.speed_index = 7;
-    t.network = true;
-    t.net_address = 1;
-    session.set_target(t);
-    const auto start = std::chrono::steady_clock::now();
-    if (!session.start_network_download())
-        return -1;
-    const auto r = session.wait(std::chrono::milliseconds(5));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int32_t blocks = 0;
-    const auto slot = session.take_image();
-    const bool ok = r.phase == tavlar::acquire::job_phase::succeeded && slot &&
-                    s5_image_bytes(*slot, nullptr, 0, &blocks, nullptr, nullptr) > 0 && blocks == 4160;
-    if (slot)
-        s5_free_data(*slot);
-    return ok ? seconds : -1;
+    return bench::timed_network_download(0, [](std::uint8_t slot) {
+        int32_t blocks = 0;
+        return s5_image_bytes(slot, nullptr, 0, &blocks, nullptr, nullptr) > 0 && blocks == 4160;
+    });
 }
 
 } // namespace

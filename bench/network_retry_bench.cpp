@@ -6,9 +6,9 @@
 // and two frame reads).
 #include "archive_gen.h"
 #include "download_runs.h"
-#include "acquisition_session.h"
+#include "network_download_run.h"
 
-#include <chrono>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -28,28 +28,11 @@ const std::vector<uint8_t>& meter_image() {
 // Seconds one complete download takes; negative when it failed or the image
 // is not the meter's.
 double timed_download() {
-    tavlar::acquire::acquisition_session session;
-    tavlar::acquire::link_target target;
-    target.speed_index = 7;
-    target.net_address = 1;
-    target.retries = 3;
-    session.set_target(target);
-    const auto start = std::chrono::steady_clock::now();
-    if (!session.start_network_download())
-        return -1;
-    const auto r = session.wait(std::chrono::milliseconds(5));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    bool same = false;
-    if (r.phase == tavlar::acquire::job_phase::succeeded) {
-        if (const auto slot = session.take_image()) {
-            std::vector<uint8_t> got(size_t(s5_image_bytes(*slot, nullptr, 0, nullptr, nullptr, nullptr)));
-            s5_image_bytes(*slot, got.data(), int32_t(got.size()), nullptr, nullptr, nullptr);
-            same = got.size() >= meter_image().size() &&
-                   std::equal(meter_image().begin(), meter_image().end(), got.begin());
-            s5_free_data(*slot);
-        }
-    }
-    return same ? seconds : -1;
+    return bench::timed_network_download(3, [](std::uint8_t slot) {
+        std::vector<uint8_t> got(size_t(s5_image_bytes(slot, nullptr, 0, nullptr, nullptr, nullptr)));
+        s5_image_bytes(slot, got.data(), int32_t(got.size()), nullptr, nullptr, nullptr);
+        return got.size() >= meter_image().size() && std::equal(meter_image().begin(), meter_image().end(), got.begin());
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core_texts.h"
+#include "job.h"
 #include "link_target.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class held_image {
 public:
     explicit held_image(std::uint8_t slot) : slot_(slot) {}
     ~held_image();
-    held_image(held_image&& other) noexcept : slot_(other.slot_) { other.slot_ = no_slot; }
+    held_image(held_image&& other) noexcept : slot_(other.slot_) { other.slot_ = acquire::no_archive_slot; }
     held_image& operator=(held_image&& other) noexcept;
     held_image(const held_image&) = delete;
     held_image& operator=(const held_image&) = delete;
@@ -31,7 +32,6 @@ public:
     std::int32_t blocks() const;
 
 private:
-    static constexpr std::uint8_t no_slot = 200;
     std::uint8_t slot_;
 };
 
