@@ -4,6 +4,7 @@
 #include "frame_retry.h"
 #include "modbus_step.h"
 #include "speed_table.h"
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
 #include <array>
@@ -250,8 +251,7 @@ std::unique_ptr<job> make_carrier_download(const link_target& target, std::optio
         // The list as read now says what the entry holds, whatever the caller remembered.
         if (entry_index != 255 && entry.type_code != meter_type_code)
             return job_outcome::failure(text_id::acq_wrong_type,
-                                        ": " + std::string(reinterpret_cast<const char*>(entry.type_name + 1),
-                                                           entry.type_name[0]));
+                                        ": " + surel::text::get_length_prefixed(entry.type_name));
         return std::nullopt;
     });
 }
