@@ -31,8 +31,9 @@ TEST(LengthPrefixed, WritesAndReadsBack) {
         const std::size_t kept = put_length_prefixed(buffer.data(), c.text, c.max_len);
         EXPECT_EQ(kept, c.stored.size()) << c.text.size();
         EXPECT_EQ(get_length_prefixed(buffer.data()), c.stored) << c.text.size();
-        if (c.stored.size() < 255)
+        if (c.stored.size() < 255) {
             EXPECT_EQ(buffer[c.stored.size() + 1], 0xEE) << "nothing written past the text";
+        }
     }
 }
 

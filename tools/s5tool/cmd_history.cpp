@@ -90,9 +90,10 @@ int run_import(const history_args& a) {
     return failed ? 1 : 0;
 }
 
+long stale_days(const std::string& text) { return whole_number(text, 0, 36500, "--stale takes whole days 0..36500"); }
+
 // The meters whose latest download was imported more than DAYS days ago.
-int print_stale(history_store& store, const std::string& days_text) {
-    const long days = whole_number(days_text, 0, 36500, "--stale takes whole days 0..36500");
+int print_stale(history_store& store, long days) {
     // The stored times are UTC ISO 8601 text, so they compare as text.
     const std::string cutoff = utc_now_text(std::int64_t(days) * 86400);
     for (const auto& [serial, last] : store.last_imports())
@@ -103,14 +104,15 @@ int print_stale(history_store& store, const std::string& days_text) {
 
 int run_meters(const history_args& a) {
     const bool describe = a.description.has_value();
-    // The serial number is checked before the store is opened for writing.
+    // Command-line mistakes are found before the store is opened.
     const std::int32_t serial = describe ? serial_of(a) : 0;
+    const long stale = a.stale ? stale_days(*a.stale) : 0;
     const auto store = open_store(a, describe ? db_access::write : db_access::read);
     if (describe) {
         store->set_description(serial, *a.description);
         return 0;
     }
-    if (a.stale) return print_stale(*store, *a.stale);
+    if (a.stale) return print_stale(*store, stale);
     for (const meter_summary& m : store->meters()) {
         std::printf("meter %d  %s\n  downloads %lld, conflicts %lld\n", m.serial, m.description.c_str(),
                     static_cast<long long>(m.downloads), static_cast<long long>(m.conflicts));
@@ -125,10 +127,10 @@ int run_meters(const history_args& a) {
 }
 
 int run_report(const history_args& a) {
-    const auto store = open_store(a);
     const std::int32_t serial = serial_of(a);
     report_setup setup;
     const report_period_choice period = apply_report_options(a.shown, setup);
+    const auto store = open_store(a);
     history_view_request request;
     request.serial = serial;
     request.from = period.from;
@@ -168,9 +170,9 @@ minute_range range_of(const history_args& a, history_store& store, std::int32_t 
 }
 
 int run_gaps(const history_args& a) {
-    const auto store = open_store(a);
     const std::int32_t serial = serial_of(a);
     const tavlar::archive_kind kind = kind_of(a.shown.kind);
+    const auto store = open_store(a);
     const minute_range range = range_of(a, *store, serial, kind);
     std::vector<std::string> lines;
     std::vector<reading_mark> marks;
@@ -192,9 +194,9 @@ std::string number(double v) { return tavlar::fixed_point_text(v, 3); }
 int run_export(const history_args& a) {
     const std::string& format = a.format;
     if (format != "csv" && format != "json") throw usage_error("--format takes csv or json");
-    const auto store = open_store(a);
     const std::int32_t serial = serial_of(a);
     const tavlar::archive_kind kind = kind_of(a.shown.kind);
+    const auto store = open_store(a);
     const minute_range range = range_of(a, *store, serial, kind);
     const std::vector<stored_reading> readings = store->readings(serial, kind, range.from, range.to);
     std::vector<std::string> lines;
@@ -220,8 +222,8 @@ int run_export(const history_args& a) {
 }
 
 int run_conflicts(const history_args& a) {
-    const auto store = open_store(a);
     const std::int32_t serial = serial_of(a);
+    const auto store = open_store(a);
     const auto conflicts = store->conflicts(serial);
     std::printf("# meter %d: %zu conflicts (kind time: stored reading/flags [download] vs offered)\n", serial,
                 conflicts.size());
@@ -239,26 +241,30 @@ void define(CLI::App& app, history_args& a) {
         sub->add_option_function<std::string>(
             "--db", [&a](const std::string& v) { a.db = v; },
             "an SQLite file or a postgresql:// URI (default: the setting \"history_db\", else history.sqlite in "
-            "the archive folder)");
+            "the archive folder)")
+            ->type_name("WHERE");
         return sub;
     };
     auto serial = [&a](CLI::App* sub) {
         return sub->add_option_function<std::string>("--serial", [&a](const std::string& v) { a.serial = v; },
-                                                     "the meter's serial number 1..16777215");
+                                                     "the meter's serial number 1..16777215")
+            ->type_name("N");
     };
 
     a.import = action("import", "merge archive files (.ss5) or raw images (.bin, .img), or the ones in a folder");
-    a.import->add_option("paths", a.paths, "FILE|FOLDER...");
+    a.import->add_option("paths", a.paths, "archive files, or folders holding them")->type_name("FILE|FOLDER");
     a.import->add_option("--lang", a.lang, "language of the messages (default en)")->check(CLI::IsMember({"en", "ru"}));
 
     a.meters = action("meters", "list the meters in the history, or describe one");
     auto* describe = a.meters->add_option_function<std::string>(
         "--description", [&a](const std::string& v) { a.description = v; },
-        "store TEXT as the description of the meter --serial N");
+        "store TEXT as the description of the meter --serial N")
+        ->type_name("TEXT");
     serial(a.meters)->needs(describe);
     a.meters
         ->add_option_function<std::string>("--stale", [&a](const std::string& v) { a.stale = v; },
                                            "only the meters whose last read is older than DAYS days")
+        ->type_name("DAYS")
         ->excludes(describe);
 
     a.report = action("report", "the text report over the merged history");
@@ -273,7 +279,7 @@ void define(CLI::App& app, history_args& a) {
     a.export_ = action("export", "the stored readings as CSV or JSON");
     serial(a.export_);
     add_period_options(*a.export_, a.shown);
-    a.export_->add_option("--format", a.format, "csv or json");
+    a.export_->add_option("--format", a.format, "csv or json")->type_name("FORMAT");
     add_output_options(*a.export_, a.shown);
 
     a.conflicts = action("conflicts", "the readings offered that differ from the stored ones");

@@ -170,12 +170,13 @@ struct info_args {
 };
 
 void define(CLI::App& app, info_args& a) {
-    app.add_option("file", a.file, "the archive file (\".ss5\" is added to a name without any dot)")->required();
+    app.add_option("file", a.file, "the archive file (\".ss5\" is added to a name without any dot)")->type_name("FILE");
     app.add_option("--lang", a.lang, "language of the library's messages (default en)")
         ->check(CLI::IsMember({"en", "ru"}));
 }
 
 int run_info(info_args& a) {
+    if (a.file.empty()) throw usage_error("give one archive file");
     s5_change_language(a.lang == "ru" ? 0 : 1);
     install_message_printer(false);
     uint8_t slot = 200;

@@ -62,16 +62,21 @@ void define(CLI::App& app, xls_args& a) {
         "workbook; OUT is never the archive itself");
     app.add_option("--style", a.style,
                    "standard (default): a sheet per archive kind, by the template; belarus: readings, consumption "
-                   "and abnormal times by day or hour");
+                   "and abnormal times by day or hour")
+        ->type_name("STYLE");
     app.add_option_function<std::string>("--kinds", [&a](const std::string& v) { a.kinds = v; },
-                                         "standard style: minute, hour, day, events (default: all four)");
+                                         "standard style: minute, hour, day, events (default: all four)")
+        ->type_name("LIST");
     app.add_option("--report", a.report_type,
                    "belarus style: period (--from/--to, default the whole archive), month (--month) or day (--day) "
-                   "(default: period)");
+                   "(default: period)")
+        ->type_name("TYPE");
     app.add_option_function<std::string>("--month", [&a](const std::string& v) { a.month = v; },
-                                         "YYYY-MM (default: the month before the archive's end)");
+                                         "the belarus month report's month (default: the month before the archive's end)")
+        ->type_name("YYYY-MM");
     app.add_option_function<std::string>("--day", [&a](const std::string& v) { a.day = v; },
-                                         "YYYY-MM-DD (default: the first day of that month)");
+                                         "the belarus day report's day (default: the first day of that month)")
+        ->type_name("YYYY-MM-DD");
 }
 
 int run_xls(xls_args& args) {

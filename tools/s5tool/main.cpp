@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     try {
         return checked_stdout(name, cmd->run(args));
     } catch (const usage_error& e) {
-        std::fprintf(stderr, "s5tool %s: %s\n%s", name.c_str(), e.what(), cmd->help().c_str());
+        std::fprintf(stderr, "s5tool %s: %s\n%s", name.c_str(), e.what(),
+                     (e.help.empty() ? cmd->help() : e.help).c_str());
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "s5tool %s: %s\n", name.c_str(), e.what());

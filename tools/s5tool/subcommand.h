@@ -37,9 +37,12 @@ struct subcommand_registrar {
     explicit subcommand_registrar(subcommand cmd) { register_subcommand(std::move(cmd)); }
 };
 
-// Thrown by a subcommand for a command-line mistake; main prints it with the help.
+// Thrown by a subcommand for a command-line mistake; main prints it with
+// `help`, or with the command's help when that is empty.
 struct usage_error : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit usage_error(const std::string& message, std::string help_text = {})
+        : std::runtime_error(message), help(std::move(help_text)) {}
+    std::string help;
 };
 
 // A whole number min..max written as digits alone (no sign, space or
@@ -85,9 +88,16 @@ subcommand cli_subcommand(std::string name, std::string summary, std::function<v
             std::fputs(help_of(*app).c_str(), stdout);
             return 0;
         } catch (const CLI::ParseError& e) {
-            throw usage_error(e.what());
+            throw usage_error(e.what(), help_of(*app));
         }
-        return run(a);
+        // A mistake found in the values is shown with the help of the action it was made in.
+        try {
+            return run(a);
+        } catch (const usage_error& e) {
+            if (!e.help.empty())
+                throw;
+            throw usage_error(e.what(), help_of(*app));
+        }
     };
     return c;
 }
