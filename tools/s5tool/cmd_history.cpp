@@ -39,7 +39,8 @@ std::unique_ptr<history_store> open_store(const history_args& a, db_access acces
 
 std::int32_t serial_of(const history_args& a) {
     if (!a.serial) throw usage_error("give the meter: --serial N");
-    return static_cast<std::int32_t>(whole_number(*a.serial, 1, 0xFFFFFF, "--serial takes a serial number 1..16777215"));
+    return static_cast<std::int32_t>(
+        whole_number(*a.serial, 1, 0xFFFFFF, "--serial takes a serial number 1..16777215"));
 }
 
 // The files of the arguments: a folder stands for the regular files in it, by name.
@@ -238,17 +239,14 @@ void define(CLI::App& app, history_args& a) {
     // Every action names its store the same way.
     auto action = [&app, &a](const char* name, const char* description) {
         CLI::App* sub = app.add_subcommand(name, description);
-        sub->add_option_function<std::string>(
-            "--db", [&a](const std::string& v) { a.db = v; },
-            "an SQLite file or a postgresql:// URI (default: the setting \"history_db\", else history.sqlite in "
-            "the archive folder)")
+        add_optional(*sub, "--db", a.db,
+                     "an SQLite file or a postgresql:// URI (default: the setting \"history_db\", else "
+                     "history.sqlite in the archive folder)")
             ->type_name("WHERE");
         return sub;
     };
     auto serial = [&a](CLI::App* sub) {
-        return sub->add_option_function<std::string>("--serial", [&a](const std::string& v) { a.serial = v; },
-                                                     "the meter's serial number 1..16777215")
-            ->type_name("N");
+        return add_optional(*sub, "--serial", a.serial, "the meter's serial number 1..16777215")->type_name("N");
     };
 
     a.import = action("import", "merge archive files (.ss5) or raw images (.bin, .img), or the ones in a folder");
@@ -256,14 +254,11 @@ void define(CLI::App& app, history_args& a) {
     a.import->add_option("--lang", a.lang, "language of the messages (default en)")->check(CLI::IsMember({"en", "ru"}));
 
     a.meters = action("meters", "list the meters in the history, or describe one");
-    auto* describe = a.meters->add_option_function<std::string>(
-        "--description", [&a](const std::string& v) { a.description = v; },
-        "store TEXT as the description of the meter --serial N")
-        ->type_name("TEXT");
+    auto* describe =
+        add_optional(*a.meters, "--description", a.description, "store TEXT as the description of the meter --serial N")
+            ->type_name("TEXT");
     serial(a.meters)->needs(describe);
-    a.meters
-        ->add_option_function<std::string>("--stale", [&a](const std::string& v) { a.stale = v; },
-                                           "only the meters whose last read is older than DAYS days")
+    add_optional(*a.meters, "--stale", a.stale, "only the meters whose last read is older than DAYS days")
         ->type_name("DAYS")
         ->excludes(describe);
 

@@ -114,10 +114,9 @@ struct events_args {
 
 void define_events(CLI::App& app, events_args& a) {
     define_file_report(app, a.report);
-    app.add_option_function<std::string>(
-        "--hide", [&a](const std::string& v) { a.hide = v; },
-        "comma-separated: power-off, power-on, sensors-off, sensors-on, time-set (events of those kinds are left "
-        "out)")
+    add_optional(app, "--hide", a.hide,
+                 "comma-separated: power-off, power-on, sensors-off, sensors-on, time-set (events of those kinds are "
+                 "left out)")
         ->type_name("KINDS");
     app.add_option("--total", a.total,
                    "closing total: abnormal (any abnormal situation, default), power-off (power off only) or none")
@@ -149,19 +148,18 @@ const subcommand_registrar events_command(cli_subcommand<events_args>(
 } // namespace
 
 void define_file_report(CLI::App& app, report_cli& o) {
-    app.add_option("file", o.file, "an archive file (.ss5) or an image as downloaded (download --raw)")->type_name("FILE");
+    app.add_option("file", o.file, "an archive file (.ss5) or an image as downloaded (download --raw)")
+        ->type_name("FILE");
     add_report_options(app, o);
 }
 
 void add_period_options(CLI::App& app, report_cli& o) {
     app.add_option("--kind", o.kind, "archive kind: minute, hour (default) or day")->type_name("KIND");
-    app.add_option_function<std::string>("--from", [&o](const std::string& v) { o.from = v; },
-                                         "YYYY-MM-DDTHH:MM or YYYY-MM-DD: the period's start (included; default: "
-                                         "the first reading)")
+    add_optional(app, "--from", o.from,
+                 "YYYY-MM-DDTHH:MM or YYYY-MM-DD: the period's start (included; default: the first reading)")
         ->type_name("TIME");
-    app.add_option_function<std::string>("--to", [&o](const std::string& v) { o.to = v; },
-                                         "YYYY-MM-DDTHH:MM or YYYY-MM-DD: the period's end (included; default: "
-                                         "the last reading)")
+    add_optional(app, "--to", o.to,
+                 "YYYY-MM-DDTHH:MM or YYYY-MM-DD: the period's end (included; default: the last reading)")
         ->type_name("TIME");
 }
 
@@ -174,11 +172,10 @@ void add_report_options(CLI::App& app, report_cli& o) {
     add_period_options(app, o);
     app.add_option("--template", o.tmpl, "report template (default: the standard template)")->type_name("PATH");
     app.add_option("--lang", o.lang, "language of the report's texts (default ru)")->check(CLI::IsMember({"ru", "en"}));
-    app.add_option_function<std::string>("--date-format", [&o](const std::string& v) { o.date_format = v; },
-                                         "date pattern with d, dd, M, MM, yy, yyyy (default: the locale's)")
+    add_optional(app, "--date-format", o.date_format,
+                 "date pattern with d, dd, M, MM, yy, yyyy (default: the locale's)")
         ->type_name("FMT");
-    app.add_option_function<std::string>("--description", [&o](const std::string& v) { o.description = v; },
-                                         "device description for #descript");
+    add_optional(app, "--description", o.description, "device description for #descript");
     add_output_options(app, o);
 }
 

@@ -64,18 +64,16 @@ void define(CLI::App& app, xls_args& a) {
                    "standard (default): a sheet per archive kind, by the template; belarus: readings, consumption "
                    "and abnormal times by day or hour")
         ->type_name("STYLE");
-    app.add_option_function<std::string>("--kinds", [&a](const std::string& v) { a.kinds = v; },
-                                         "standard style: minute, hour, day, events (default: all four)")
+    add_optional(app, "--kinds", a.kinds, "standard style: minute, hour, day, events (default: all four)")
         ->type_name("LIST");
     app.add_option("--report", a.report_type,
                    "belarus style: period (--from/--to, default the whole archive), month (--month) or day (--day) "
                    "(default: period)")
         ->type_name("TYPE");
-    app.add_option_function<std::string>("--month", [&a](const std::string& v) { a.month = v; },
-                                         "the belarus month report's month (default: the month before the archive's end)")
+    add_optional(app, "--month", a.month,
+                 "the belarus month report's month (default: the month before the archive's end)")
         ->type_name("YYYY-MM");
-    app.add_option_function<std::string>("--day", [&a](const std::string& v) { a.day = v; },
-                                         "the belarus day report's day (default: the first day of that month)")
+    add_optional(app, "--day", a.day, "the belarus day report's day (default: the first day of that month)")
         ->type_name("YYYY-MM-DD");
 }
 

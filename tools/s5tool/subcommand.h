@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ struct usage_error : std::runtime_error {
         : std::runtime_error(message), help(std::move(help_text)) {}
     std::string help;
 };
+
+// An option whose absence differs from an empty value: into holds it when given.
+inline CLI::Option* add_optional(CLI::App& app, const std::string& name, std::optional<std::string>& into,
+                                 const std::string& help) {
+    return app.add_option_function<std::string>(
+        name, [&into](const std::string& value) { into = value; }, help);
+}
 
 // A whole number min..max written as digits alone (no sign, space or
 // trailing text); otherwise usage_error(message).
