@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core_texts.h"
+#include "no_slot.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,9 +27,6 @@
 #include <thread>
 
 namespace tavlar::acquire {
-
-// The library's "no slot" value: no image is held.
-inline constexpr std::uint8_t no_archive_slot = 200;
 
 enum class job_phase : std::uint8_t { idle, running, succeeded, failed, cancelled };
 
