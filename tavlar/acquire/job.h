@@ -12,6 +12,7 @@
 // (acquisition_session.h) makes them and holds the line while one runs.
 #pragma once
 
+#include "base/background_work.h"
 #include "core_texts.h"
 #include "no_slot.h"
 
@@ -24,7 +25,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace tavlar::acquire {
 
@@ -118,10 +118,9 @@ private:
     hook_fn on_end_;
     std::function<void()> on_cancel_;
     std::shared_ptr<job_context> context_ = std::make_shared<job_context>();
-    std::thread thread_;
-    std::atomic<bool> done_{false};
     job_outcome outcome_;
     job_phase phase_ = job_phase::idle;
+    std::optional<background_work<job_outcome>> worker_; // last: it ends before what the work uses
 };
 
 } // namespace tavlar::acquire
