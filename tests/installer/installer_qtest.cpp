@@ -156,6 +156,7 @@ class installer_qtest : public QObject {
         tavlar::apply_language();
         QCOMPARE(main->windowTitle(), text_of(t_caption, 0));
         QCOMPARE(main->init_path_form->cansel_button->text(), QStringLiteral("Отмена"));
+        QCOMPARE(main->no_inst->text(), QStringLiteral("Выход"));
         lang.RadioGroup1->set_item_index(1);
         QCOMPARE(lang.language(), uint8_t(1));
         tavlar::set_langid(lang.language());
@@ -167,6 +168,7 @@ class installer_qtest : public QObject {
         QCOMPARE(main->no_inst->toolTip(), QStringLiteral("Exit without install"));
         QCOMPARE(main->init_path_form->windowTitle(), QStringLiteral("Select path for installation"));
         QCOMPARE(main->init_path_form->cansel_button->text(), QStringLiteral("Cancel"));
+        QCOMPARE(main->no_inst->text(), QStringLiteral("Exit"));
     }
 
     // A whole installation through the window, checked with the desktop's
