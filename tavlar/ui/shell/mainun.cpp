@@ -155,8 +155,6 @@ void Tmainform::create_pages() {
         }
         if (change == document_change::file)
             update_caption();
-        if (change == document_change::archive && !doc_.arc_present())
-            graph_panel->clear_archive();
         if (change == document_change::views || change == document_change::archive ||
             change == document_change::file)
             update_status_line();
