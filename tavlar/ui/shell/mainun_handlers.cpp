@@ -135,6 +135,7 @@ void Tmainform::update_status_line() {
     switch (doc_.origin()) {
     case archive_origin::none:
         status_label->clear();
+        status_label->setToolTip(QString());
         return;
     case archive_origin::history: line = history_caption(); break;
     case archive_origin::device: line = qtext(1731); break;
@@ -157,6 +158,7 @@ void Tmainform::update_status_line() {
                 QStringLiteral(" - ") + when(p.end_day, p.end_month, p.end_year, p.end_hour, p.end_minute);
     }
     status_label->setText(line);
+    status_label->setToolTip(line); // the whole line, also where it is shortened
 }
 
 void Tmainform::arcsell_comboChange() {
