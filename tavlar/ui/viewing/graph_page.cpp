@@ -8,6 +8,8 @@
 #include "graph_output.h"
 #include "text_report.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -330,7 +332,9 @@ void graph_page::show_hover(const graph_readout& r) {
     at->setTypeY(r.value ? QCPItemPosition::ptPlotCoords : QCPItemPosition::ptAxisRectRatio);
     at->setCoords(r.x, r.value ? *r.value : 0.0);
     const QRect area = Chart1->axisRect()->rect();
-    const QPointF pixel = at->pixelPosition();
+    // A point above or below a zoomed value axis: the label stays at the edge.
+    QPointF pixel = at->pixelPosition();
+    pixel.setY(std::clamp(pixel.y(), double(area.top()), double(area.bottom())));
     Qt::Alignment align = pixel.x() > area.center().x() ? Qt::AlignRight : Qt::AlignLeft;
     align |= pixel.y() < area.top() + 2 * QFontMetrics(hover_label->font()).height() ? Qt::AlignTop : Qt::AlignBottom;
     hover_label->setPositionAlignment(align);

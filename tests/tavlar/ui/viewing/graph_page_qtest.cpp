@@ -141,6 +141,13 @@ class GraphPageTest : public QObject {
         page->Chart1->replot();
         const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
         QVERIFY2(QRectF(page->Chart1->axisRect()->rect()).contains(box), qPrintable(QString::number(box.left())));
+        // A value above a zoomed value axis: the label stays at the top edge, whole.
+        page->Chart1->yAxis->setRange(0, 5);
+        page->Chart1->replot();
+        QTest::mouseMove(page->Chart1, pixel_of(*page, at(2008, 3, 3, 6), 2));
+        page->Chart1->replot();
+        const QRectF top(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+        QVERIFY2(QRectF(page->Chart1->axisRect()->rect()).contains(top), qPrintable(QString::number(top.top())));
         // Over the gap the row reads "-"; beside every row, and off the chart, nothing.
         QTest::mouseMove(page->Chart1, pixel_of(*page, at(2008, 3, 2, 11), 5));
         QCOMPARE(label->text(), QStringLiteral("-"));
