@@ -227,7 +227,11 @@ class ViewerTest : public QObject {
         QTRY_VERIFY(status->width() < status->fontMetrics().horizontalAdvance(status->text()));
         QVERIFY2(status->shown_text().endsWith(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")),
                  qPrintable(status->shown_text()));
-        QVERIFY(status->shown_text().startsWith(QStringLiteral("Архив из файла ")));
+        // The path gives way first: its start and end, the serial number and the period stay.
+        QVERIFY2(status->shown_text().startsWith(QStringLiteral("Архив из файла ") + s.file.left(4)),
+                 qPrintable(status->shown_text()));
+        QVERIFY2(status->shown_text().contains(QStringLiteral("ss5; серийный номер 4321; период ")),
+                 qPrintable(status->shown_text()));
         QVERIFY(status->fontMetrics().horizontalAdvance(status->shown_text()) <= status->contentsRect().width());
         QCOMPARE(status->toolTip(), status->text());
         s.main->resize(wide);
