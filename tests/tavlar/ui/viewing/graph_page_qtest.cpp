@@ -331,6 +331,32 @@ class GraphPageTest : public QObject {
         QCOMPARE(applied.size(), size_t(6));
     }
 
+    void a_cleared_page_draws_and_answers_nothing() {
+        auto page = make_page();
+        QSignalSpy spy(page.get(), &graph_page::free_period_changed);
+        page->show_archive(input_for(archive_, archive_kind::hour, at(2008, 3, 1), at(2008, 3, 4, 23)), false);
+        const QPoint spot = pixel_of(*page, at(2008, 3, 2, 5), 10);
+        QTest::mouseMove(page->Chart1, spot);
+        QVERIFY(!page->gr_pos_edit->text().isEmpty());
+        page->clear_archive();
+        QVERIFY(page->title_lines().isEmpty());
+        QVERIFY(page->gr_pos_edit->text().isEmpty());
+        QVERIFY(!page->hover_label->visible());
+        // The mouse, the wheel and the buttons find no rows to show or periods to set.
+        QTest::mouseMove(page->Chart1, spot + QPoint(1, 0));
+        QWheelEvent wheel(QPointF(spot), page->Chart1->mapToGlobal(QPointF(spot)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page->Chart1, &wheel);
+        QTest::mousePress(page->Chart1, Qt::RightButton, {}, spot);
+        QTest::mouseMove(page->Chart1, spot - QPoint(80, 0));
+        QTest::mouseRelease(page->Chart1, Qt::RightButton, {}, spot - QPoint(80, 0));
+        QTest::mouseClick(page->undozoom_button, Qt::LeftButton);
+        QCOMPARE(spy.size(), 0);
+        QCOMPARE(page->Chart1->graph(0)->dataCount(), 0);
+        QVERIFY(page->gr_pos_edit->text().isEmpty());
+        QVERIFY(!page->hover_label->visible());
+    }
+
     void zoom_without_an_owner_applies_the_period_itself() {
         auto page = make_page();
         page->show_archive(input_for(archive_, archive_kind::hour, at(2008, 3, 1), at(2008, 3, 4, 23)), false);
