@@ -172,6 +172,7 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     register_hint(printgr_button, 137);
     register_hint(undozoom_button, txt_whole_archive_hint);
     register_window_refresh(this, [this] {
+        forget_read_out(); // its unit is a text of the old language
         set_graph_texts();
         undozoom_button->adjustSize();
             Chart1->replot();

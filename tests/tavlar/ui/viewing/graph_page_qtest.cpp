@@ -260,8 +260,14 @@ class GraphPageTest : public QObject {
         page->show_archive(in, false);
         QVERIFY(page->gr_datatype_radio->isEnabled());
 
+        page->read_out(at(2008, 3, 1, 5));
+        QVERIFY(page->gr_pos_edit->text().endsWith(QStringLiteral("тонн")));
         set_langid(lang_english);
         apply_language();
+        QCOMPARE(page->gr_pos_edit->text(), QString()); // no Russian unit left in an English window
+        QVERIFY(!page->hover_label->visible());
+        page->read_out(at(2008, 3, 1, 5));
+        QVERIFY2(page->gr_pos_edit->text().endsWith(QStringLiteral(" tons")), qPrintable(page->gr_pos_edit->text()));
         QCOMPARE(items[1]->text(), QStringLiteral("Total mass, tons"));
         QCOMPARE(page->title_lines().first(),
                  QStringLiteral("Hour archive of stationary flowmeter \"Surel-5\". Serial number: 4321"));
