@@ -104,6 +104,12 @@ int main(int argc, char** argv) {
     print("undo-zoom step with refresh_views", runs,
           measure(runs, [&](int) { page.undo_zoom(); },
                   [&](int) { page.zoom_to({whole.lower + margin, whole.upper - margin}); }));
+    // The mouse over the chart at the far end of the table (the read-out looks
+    // the row up from the start): field, label and line on their own layer.
+    const QCPRange shown = page.Chart1->xAxis->range();
+    print("hover read-out near the last row, label repainted", runs, measure(runs, [&](int i) {
+              page.read_out(shown.upper - (i % 2 ? 2.0 : 3.0) / 1440);
+          }));
     std::printf("rows after the last step: %zu\n", doc.table().table.rows.size());
     return 0;
 }

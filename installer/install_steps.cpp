@@ -17,9 +17,9 @@ namespace installer {
 namespace {
 
 constexpr listed_file k_files[] = {
-    {"tavlar", true},       {"uninst", true},           {"s5as31r.html", true},
-    {"s5as31e.html", true}, {"libsurelcom.so.3", true}, {"std.s5t", true},
-    {"std_en.s5t", true},
+    {"tavlar", true},       {"uninst", true},       {"s5tool", true},
+    {"s5as31r.html", true}, {"s5as31e.html", true}, {"libsurelcom.so.3", true},
+    {"std.s5t", true},      {"std_en.s5t", true},
 };
 
 std::filesystem::path env_folder(const char* name, const char* fallback_below_home) {

@@ -21,7 +21,7 @@ struct listed_file {
     bool mandatory;
 };
 
-// tavlar, the uninstall program, the two manuals, the library, the standard template.
+// tavlar, the uninstall program, s5tool, the two manuals, the library, the standard templates.
 std::span<const listed_file> file_list();
 
 inline constexpr const char* program_file = "tavlar";

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace installer {
 namespace {
 
-constexpr std::array<tavlar::text_entry, 49> k_table{{
+constexpr std::array<tavlar::text_entry, 47> k_own{{
     {100, "Установка программы работы с архивом для стационарного расходомера \"Сурел-5\"",
      "Installation of program for work with archive of stationary flowmeter \"SUREL-5\""},
     {101, "Эта программа произведет установку", "This program will install"},
@@ -19,7 +23,6 @@ constexpr std::array<tavlar::text_entry, 49> k_table{{
     {107, "Поместить ярлык на рабочий стол", "Place shortcut on the desktop"},
     {108, "Установить", "Install"},
     {109, "Установить программу", "Install program"},
-    {110, "Выход", "Exit"},
     {111, "Выйти, не устанавливая", "Exit without install"},
     {112, "Прервать установку?", "Terminate installation?"},
     {113, "Выход из программы установки", "Exit from installation program"},
@@ -44,7 +47,6 @@ constexpr std::array<tavlar::text_entry, 49> k_table{{
     {601, "Путь", "Path"},
     {602, "Каталоги", "Directories"},
     {603, "Диски", "Disks"},
-    {604, "Отмена", "Cancel"},
     {605, "Нет доступа к диску", "No access to disk"},
     // The uninstall program and the unattended runs.
     {700, "Удалить программу работы с архивом стационарного Сурел-5 (V3.3)?",
@@ -70,13 +72,29 @@ constexpr std::array<tavlar::text_entry, 49> k_table{{
      "Files found where the installation writes are kept under another name (the uninstall program puts them back)"},
 }};
 
-static_assert(std::ranges::none_of(k_table, [](const tavlar::text_entry& e) { return e.ru == nullptr; }),
+static_assert(std::ranges::none_of(k_own, [](const tavlar::text_entry& e) { return e.ru == nullptr; }),
               "every slot of the installer's text table must be filled");
+
+// Texts the viewer's table holds already, under the installer's ids: {installer id, viewer id}.
+constexpr std::array<std::pair<int32_t, int32_t>, 2> k_from_viewer{{{t_exit, 108}, {t_chooser_cancel, 149}}};
+
+std::vector<tavlar::text_entry> whole_table() {
+    std::vector<tavlar::text_entry> table(k_own.begin(), k_own.end());
+    for (const auto& [own, viewer] : k_from_viewer) {
+        const tavlar::text_entry* row = tavlar::viewer_text_row(viewer);
+        if (!row) throw std::logic_error("the viewer's text table has no row " + std::to_string(viewer));
+        table.push_back({own, row->ru, row->en});
+    }
+    return table;
+}
 
 } // namespace
 
-std::span<const tavlar::text_entry> installer_text_table() { return k_table; }
+std::span<const tavlar::text_entry> installer_text_table() {
+    static const std::vector<tavlar::text_entry> table = whole_table();
+    return table;
+}
 
-void use_installer_texts() { tavlar::use_text_table(k_table); }
+void use_installer_texts() { tavlar::use_text_table(installer_text_table()); }
 
 } // namespace installer

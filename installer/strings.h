@@ -62,7 +62,7 @@ enum text_id : int32_t {
     t_set_aside = 714,
 };
 
-// The whole table in its fixed order.
+// The whole table: the installer's own rows, then those it shares with the viewer.
 std::span<const tavlar::text_entry> installer_text_table();
 
 // Makes lang_text and the updaters use the installer's table.

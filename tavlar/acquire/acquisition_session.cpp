@@ -48,15 +48,15 @@ acquisition_session::~acquisition_session() {
 }
 
 void acquisition_session::free_image() {
-    if (image_ != no_archive_slot)
+    if (image_ != no_slot)
         s5_free_data(image_);
-    image_ = no_archive_slot;
+    image_ = no_slot;
 }
 
 std::optional<std::uint8_t> acquisition_session::take_image() {
-    if (image_ == no_archive_slot)
+    if (image_ == no_slot)
         return std::nullopt;
-    return std::exchange(image_, no_archive_slot);
+    return std::exchange(image_, no_slot);
 }
 
 bool acquisition_session::start(operation op, std::unique_ptr<job> j) {
@@ -117,12 +117,12 @@ void acquisition_session::finish(const job_report& r) {
         op == operation::direct_download || op == operation::carrier_download || op == operation::network_download;
     if (r.phase == job_phase::succeeded) {
         if (download)
-            image_ = std::exchange(*download_slot_, no_archive_slot);
+            image_ = std::exchange(*download_slot_, no_slot);
         return;
     }
-    if (download && *download_slot_ != no_archive_slot) {
+    if (download && *download_slot_ != no_slot) {
         s5_free_data(*download_slot_);
-        *download_slot_ = no_archive_slot;
+        *download_slot_ = no_slot;
     }
     if (r.phase != job_phase::failed)
         return;

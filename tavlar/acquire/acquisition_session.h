@@ -113,7 +113,7 @@ public:
     // The downloaded image's slot, once: the caller owns it from then on.
     std::optional<std::uint8_t> take_image();
     // True while a downloaded image waits to be taken.
-    bool image_waiting() const { return image_ != no_archive_slot; }
+    bool image_waiting() const { return image_ != no_slot; }
 
     // Results of the last successful operation of their kind.
     const carrier_list& carrier() const { return *carrier_; } // also the part read before a failure
@@ -133,8 +133,8 @@ private:
     operation running_ = operation::none;
     operation last_ = operation::none;
     std::optional<session_error> error_;
-    std::uint8_t image_ = no_archive_slot;
-    std::shared_ptr<std::uint8_t> download_slot_ = std::make_shared<std::uint8_t>(no_archive_slot);
+    std::uint8_t image_ = no_slot;
+    std::shared_ptr<std::uint8_t> download_slot_ = std::make_shared<std::uint8_t>(no_slot);
     std::shared_ptr<carrier_list> carrier_ = std::make_shared<carrier_list>();
     tarcdescr_i config_;
     std::shared_ptr<current_reading> reading_ = std::make_shared<current_reading>();

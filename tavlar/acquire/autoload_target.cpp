@@ -69,7 +69,7 @@ class session_target final : public autoload_target {
     std::string save_archive(const std::string& path) override {
         uint8_t name[256], out_name[256];
         uint8_t ok = 0;
-        if (image_ == acquire::no_archive_slot)
+        if (image_ == no_slot)
             return std::string(lang_text(k_save_refused_text));
         // Checked again: the folder may have changed during the download
         // (names over 255 bytes are refused there, never cut).
@@ -91,13 +91,13 @@ class session_target final : public autoload_target {
 
   private:
     void free_image() {
-        if (image_ != acquire::no_archive_slot)
+        if (image_ != no_slot)
             s5_free_data(image_);
-        image_ = acquire::no_archive_slot;
+        image_ = no_slot;
     }
 
     acquire::acquisition_session& session_;
-    uint8_t image_ = acquire::no_archive_slot;
+    uint8_t image_ = no_slot;
 };
 
 } // namespace

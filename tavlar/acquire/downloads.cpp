@@ -47,13 +47,13 @@ job_outcome run_direct(job_context& ctx, const link_target& target, std::uint8_t
     if (s5_comwork_ok())
         return job_outcome::success();
     s5_free_data(*slot);
-    *slot = no_archive_slot;
+    *slot = no_slot;
     return ctx.cancelled() ? job_outcome::cancelled() : job_outcome{job_phase::failed, std::nullopt};
 }
 
 std::unique_ptr<job> direct_job(const link_target& target, std::shared_ptr<std::uint8_t> slot,
                                 std::function<std::optional<job_outcome>()> select_first) {
-    *slot = no_archive_slot;
+    *slot = no_slot;
     auto work = [slot, target, select_first](job_context& ctx) {
         if (select_first) {
             select_port(target);
@@ -73,7 +73,7 @@ public:
     network_download(const link_target& target, std::shared_ptr<std::uint8_t> slot)
         : target_(target), address_(target.net_address), image_slot_(std::move(slot)), buffer_(network_buffer_size),
           retry_(target.retries) {
-        *image_slot_ = no_archive_slot;
+        *image_slot_ = no_slot;
     }
 
     job_outcome run(job_context& ctx) {
@@ -91,9 +91,9 @@ public:
 
 private:
     job_outcome abort(std::optional<text_id> text, std::string suffix = {}) {
-        if (exchange_slot_ != no_archive_slot)
+        if (exchange_slot_ != no_slot)
             s5_free_data(exchange_slot_);
-        exchange_slot_ = no_archive_slot;
+        exchange_slot_ = no_slot;
         s5_force_svaz_state(0);
         s5_com_close();
         if (!text)
@@ -109,9 +109,9 @@ private:
     // address is proven, else from the meter's next first frame (frame_retry.h);
     // without, or with the attempts used up, it ends with the text.
     std::optional<job_outcome> bad_frame(text_id text) {
-        if (exchange_slot_ != no_archive_slot)
+        if (exchange_slot_ != no_slot)
             s5_free_data(exchange_slot_);
-        exchange_slot_ = no_archive_slot;
+        exchange_slot_ = no_slot;
         if (!retry_.attempt())
             return abort(text);
         if (received_ >= 36 && resume_at_next_frame(address_, std::span(buffer_.data(), received_))) {
@@ -130,7 +130,7 @@ private:
         s5_modbus_getarckadr(address_, request.data(), int(request.size()));
         std::uint8_t length = reply_length;
         if (s5_modbus_exchange(meter, &exchange_slot_, request.data(), 100, 8, &length, 0) != S5_START_OK) {
-            exchange_slot_ = no_archive_slot;
+            exchange_slot_ = no_slot;
             return abort(text_id::acq_download_driver);
         }
         if (!s5_comwork_ok())
@@ -152,7 +152,7 @@ private:
             // Waiting for the first frame after a retry; a meter that never
             // shows it again ends the download.
             s5_free_data(exchange_slot_);
-            exchange_slot_ = no_archive_slot;
+            exchange_slot_ = no_slot;
             if (retry_.gave_up(long(network_buffer_size / 36)))
                 return abort(text_id::acq_frame_size);
             return ctx.cancelled() ? abort(std::nullopt) : std::optional<job_outcome>();
@@ -185,7 +185,7 @@ private:
         retry_.collected();
         ctx.percent = int(std::min(100L, std::lrint(double(received_) / double(expected_) * 100.0)));
         s5_free_data(exchange_slot_);
-        exchange_slot_ = no_archive_slot;
+        exchange_slot_ = no_slot;
         if (flags & frame_last) {
             s5_com_close();
             if (s5_force_archive_arr(meter, image_slot_.get(), buffer_.data(), int32_t(buffer_.size() - 1), frames_,
@@ -202,7 +202,7 @@ private:
     std::uint8_t address_;
     std::shared_ptr<std::uint8_t> image_slot_;
     std::vector<std::uint8_t> buffer_;
-    std::uint8_t exchange_slot_ = no_archive_slot;
+    std::uint8_t exchange_slot_ = no_slot;
     int32_t frames_ = 1024;
     std::size_t expected_ = 1024 * 36;
     std::size_t received_ = 0;
@@ -221,7 +221,7 @@ std::unique_ptr<job> make_direct_download(const link_target& target, std::shared
 
 std::unique_ptr<job> make_carrier_download(const link_target& target, std::optional<std::uint8_t> entry_type,
                                            std::shared_ptr<std::uint8_t> slot) {
-    *slot = no_archive_slot;
+    *slot = no_slot;
     if (entry_type && *entry_type != meter_type_code) {
         return std::make_unique<job>([](job_context&) { return job_outcome::cancelled(); },
                                      [] {

@@ -2,7 +2,7 @@
 // direct download) and RS-485 network. They are the session's building
 // blocks: the session holds the line and the image (acquisition_session.h).
 // On success the job leaves the image's slot in *slot (written on the job's
-// thread before the job ends); on any other end *slot is no_archive_slot.
+// thread before the job ends); on any other end *slot is no_slot.
 #pragma once
 
 #include "job.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "acquire/fastload_args.h"
+#include "no_slot.h"
 
 #include <chrono>
 #include <ctime>
@@ -37,8 +38,8 @@ class autoload_target {
     // download is never thrown away for its file; empty when it can. A target
     // that does not save to the file system has nothing to check.
     virtual std::string check_save(const std::string& path) { (void)path; return {}; }
-    // The slot of the archive saved last (for the history merge), 200 when none.
-    virtual uint8_t saved_image() const { return 200; }
+    // The slot of the archive saved last (for the history merge), no_slot when none.
+    virtual uint8_t saved_image() const { return no_slot; }
 };
 
 // Texts of the run (ids of the viewer's text table).

@@ -1,5 +1,7 @@
 #include "job.h"
 
+#include <thread>
+
 namespace tavlar::acquire {
 
 std::string job_message::first_box(const text_source& texts) const {
@@ -28,9 +30,9 @@ job::job(work_fn work, std::function<std::optional<job_outcome>()> before_start,
       on_cancel_(std::move(on_cancel)) {}
 
 job::~job() {
-    if (thread_.joinable()) {
+    if (worker_) {
         cancel();
-        thread_.join();
+        worker_.reset();
     }
 }
 
@@ -45,22 +47,20 @@ bool job::start() {
         }
     }
     phase_ = job_phase::running;
-    thread_ = std::thread([this, ctx = context_] {
-        job_outcome result;
+    worker_.emplace([this, ctx = context_] {
         try {
-            result = work_(*ctx);
+            return work_(*ctx);
         } catch (const std::exception&) {
-            result = job_outcome::failure(text_id::acq_exchange_error);
+            return job_outcome::failure(text_id::acq_exchange_error);
         }
-        outcome_ = std::move(result);
-        done_.store(true, std::memory_order_release);
     });
     return true;
 }
 
 job_report job::poll() {
-    if (phase_ == job_phase::running && done_.load(std::memory_order_acquire)) {
-        thread_.join();
+    if (phase_ == job_phase::running && worker_->finished()) {
+        outcome_ = worker_->take();
+        worker_.reset();
         phase_ = outcome_.phase;
         if (on_end_)
             on_end_(outcome_);

@@ -12,7 +12,9 @@
 // (acquisition_session.h) makes them and holds the line while one runs.
 #pragma once
 
+#include "base/background_work.h"
 #include "core_texts.h"
+#include "no_slot.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,12 +25,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace tavlar::acquire {
-
-// The library's "no slot" value: no image is held.
-inline constexpr std::uint8_t no_archive_slot = 200;
 
 enum class job_phase : std::uint8_t { idle, running, succeeded, failed, cancelled };
 
@@ -120,10 +118,9 @@ private:
     hook_fn on_end_;
     std::function<void()> on_cancel_;
     std::shared_ptr<job_context> context_ = std::make_shared<job_context>();
-    std::thread thread_;
-    std::atomic<bool> done_{false};
     job_outcome outcome_;
     job_phase phase_ = job_phase::idle;
+    std::optional<background_work<job_outcome>> worker_; // last: it ends before what the work uses
 };
 
 } // namespace tavlar::acquire

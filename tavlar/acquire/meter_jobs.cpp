@@ -32,7 +32,7 @@ std::unique_ptr<job> make_current_values(const link_target& target, std::shared_
             if (ctx.cancelled())
                 return job_outcome::cancelled();
             select_port(target);
-            std::uint8_t slot = no_archive_slot;
+            std::uint8_t slot = no_slot;
             if (const std::int32_t code = s5_download_curvals(S5_DEVICE_METER, &slot); code != S5_START_OK)
                 return job_outcome::failure(text_id::acq_driver_error, " (code " + std::to_string(code) + ")");
             wait_exchange(ctx, [&ctx] { ctx.link_state = s5_svaz_state() & 0x7F; });

@@ -14,7 +14,7 @@ constexpr std::uint8_t meter = S5_DEVICE_METER;
 exchange_reply network_exchange(std::span<const std::uint8_t> request, const exchange_sizes& sizes,
                                 text_id start_failure) {
     exchange_reply out;
-    std::uint8_t slot = no_archive_slot;
+    std::uint8_t slot = no_slot;
     std::uint8_t length = sizes.reply;
     if (s5_modbus_exchange(meter, &slot, request.data(), sizes.buffer, sizes.request, &length, 1) != S5_START_OK) {
         out.failure = job_message{start_failure};
@@ -34,7 +34,7 @@ exchange_reply network_exchange(std::span<const std::uint8_t> request, const exc
 exchange_reply direct_exchange(std::span<const std::uint8_t> request, const exchange_sizes& sizes,
                                text_id start_failure) {
     exchange_reply out;
-    std::uint8_t slot = no_archive_slot;
+    std::uint8_t slot = no_slot;
     if (s5_exchange_netkadr(meter, &slot, request.data(), sizes.buffer, sizes.request) != S5_START_OK) {
         out.failure = job_message{start_failure};
         return out;

@@ -7,6 +7,7 @@
 
 #include "archive_load.h"
 #include "device_display.h"
+#include "no_slot.h"
 #include "report_builder.h"
 
 #include <cstdint>
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace tavlar {
-
-// The library's "no slot" value: nothing is held.
-inline constexpr std::uint8_t no_slot = 200;
 
 // Report type of the display parameters: the period is chosen freely, is one
 // month (daily report) or one day (hourly report).

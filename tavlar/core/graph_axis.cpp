@@ -179,20 +179,32 @@ void build_graph_points(const std::vector<table_row>& rows, archive_kind kind, g
     }
 }
 
-std::string readout_text(const std::vector<table_row>& rows, archive_kind kind, graph_data data, double offset,
-                         double x, const std::string& unit) {
+std::optional<graph_readout> readout_at(const std::vector<table_row>& rows, archive_kind kind, graph_data data,
+                                        double offset, double x, const std::string& unit) {
     const double w = static_cast<float>(kind_unit(kind));
     for (const table_row& row : rows) {
         if (!(std::fabs(row.time - offset - x) < w / 2)) continue;
-        const std::optional<double> v = graph_value(row, kind, data);
-        if (!v) return "-";
+        graph_readout out;
+        out.x = row.time - offset;
+        out.value = graph_value(row, kind, data);
+        if (!out.value) {
+            out.text = "-";
+            return out;
+        }
         const date_parts p = decode_date_time(row.time);
-        std::string text = pad2(p.day) + "." + pad2(p.month) + "." + std::to_string(p.year);
-        if (kind == archive_kind::minute) text += "," + pad2(p.hour) + ":" + pad2(p.minute);
-        if (kind == archive_kind::hour) text += "," + pad2(p.hour);
-        return text + "  " + fixed_point_text(*v, 1) + " " + unit;
+        out.text = pad2(p.day) + "." + pad2(p.month) + "." + std::to_string(p.year);
+        if (kind == archive_kind::minute) out.text += "," + pad2(p.hour) + ":" + pad2(p.minute);
+        if (kind == archive_kind::hour) out.text += "," + pad2(p.hour);
+        out.text += "  " + fixed_point_text(*out.value, 1) + " " + unit;
+        return out;
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string readout_text(const std::vector<table_row>& rows, archive_kind kind, graph_data data, double offset,
+                         double x, const std::string& unit) {
+    const std::optional<graph_readout> r = readout_at(rows, kind, data, offset, x, unit);
+    return r ? r->text : std::string();
 }
 
 free_period zoomed_period(const free_period& current, axis_window w, double offset) {

@@ -96,9 +96,20 @@ struct graph_points {
 void build_graph_points(const std::vector<table_row>& rows, archive_kind kind, graph_data data, double offset,
                         graph_points& out);
 
-// The read-out for x (an axis value): empty when no row lies within half a unit,
-// "-" for a row without data, else "dd.mm.yyyy,hh:mm  " (minute), "dd.mm.yyyy,hh  "
-// (hour) or "dd.mm.yyyy  " (day), the value with 1 decimal, a blank and the unit.
+// The row under an axis value x: where its point lies and how it reads.
+struct graph_readout {
+    double x = 0.0;              // the row's time as an axis value
+    std::optional<double> value; // none for a row without data
+    // "-" for a row without data, else "dd.mm.yyyy,hh:mm  " (minute), "dd.mm.yyyy,hh  "
+    // (hour) or "dd.mm.yyyy  " (day), the value with 1 decimal, a blank and the unit.
+    std::string text;
+};
+
+// The first row within half a unit of x, if any.
+std::optional<graph_readout> readout_at(const std::vector<table_row>& rows, archive_kind kind, graph_data data,
+                                        double offset, double x, const std::string& unit);
+
+// The read-out text for x: that of readout_at, empty when no row is near.
 std::string readout_text(const std::vector<table_row>& rows, archive_kind kind, graph_data data, double offset,
                          double x, const std::string& unit);
 

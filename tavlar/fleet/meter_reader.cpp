@@ -8,14 +8,14 @@
 namespace tavlar::fleet {
 
 held_image::~held_image() {
-    if (slot_ != acquire::no_archive_slot) s5_free_data(slot_);
+    if (slot_ != no_slot) s5_free_data(slot_);
 }
 
 held_image& held_image::operator=(held_image&& other) noexcept {
     if (this != &other) {
-        if (slot_ != acquire::no_archive_slot) s5_free_data(slot_);
+        if (slot_ != no_slot) s5_free_data(slot_);
         slot_ = other.slot_;
-        other.slot_ = acquire::no_archive_slot;
+        other.slot_ = no_slot;
     }
     return *this;
 }

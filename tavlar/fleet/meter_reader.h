@@ -21,7 +21,7 @@ class held_image {
 public:
     explicit held_image(std::uint8_t slot) : slot_(slot) {}
     ~held_image();
-    held_image(held_image&& other) noexcept : slot_(other.slot_) { other.slot_ = acquire::no_archive_slot; }
+    held_image(held_image&& other) noexcept : slot_(other.slot_) { other.slot_ = no_slot; }
     held_image& operator=(held_image&& other) noexcept;
     held_image(const held_image&) = delete;
     held_image& operator=(const held_image&) = delete;

@@ -35,4 +35,15 @@ std::optional<saved_import> import_saved_archive(std::uint8_t slot, const std::s
     return out;
 }
 
+saved_merge merge_saved_archive(std::uint8_t slot, const std::string& saved_file) {
+    saved_merge out;
+    try {
+        out.merged = import_saved_archive(slot, saved_file);
+    } catch (const std::exception& e) {
+        out.failure = e.what();
+        if (out.failure.empty()) out.failure = saved_file + ": the history store failed";
+    }
+    return out;
+}
+
 } // namespace tavlar::history

@@ -1,33 +1,16 @@
 // Reads of the history that a window starts and polls from a timer: the
 // meters a store knows and a meter's history over a period. Each runs on a
 // thread of its own with its own connection, since a year of minute readings
-// takes a noticeable time to read.
+// takes a noticeable time to read (base/background_work.h runs them).
 #pragma once
 
 #include "history_model.h"
 
-#include <chrono>
-#include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tavlar::history {
-
-// Work running on a thread of its own; polled, never waited for by a window.
-template <class T>
-class background_read {
-  public:
-    explicit background_read(std::function<T()> work) : result_(std::async(std::launch::async, std::move(work))) {}
-    // True once the work has ended (never blocks).
-    bool finished() const { return result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-    // The result; rethrows the work's failure. Only once, after finished().
-    T take() { return result_.get(); }
-
-  private:
-    std::future<T> result_;
-};
 
 // A meter of the store with the span of its stored readings.
 struct known_meter {

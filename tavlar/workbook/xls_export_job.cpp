@@ -39,25 +39,24 @@ xls_export_job::xls_export_job(excel_writers& writers, xls_export_input input)
     input_.options.progress = [this](double f) {
         permille_.store(static_cast<int>(f * 1000.0), std::memory_order_relaxed);
     };
-    worker_ = std::thread([this, &writers] { run(writers); });
+    worker_.emplace([this, &writers] { return run(writers); });
 }
 
-xls_export_job::~xls_export_job() {
-    if (worker_.joinable()) worker_.join();
-}
+xls_export_job::~xls_export_job() = default;
 
-void xls_export_job::run(excel_writers& writers) {
+xls_export_job::ending xls_export_job::run(excel_writers& writers) {
+    ending end;
     try {
-        result_ = input_.style == xls_style::belarus
+        end.result = input_.style == xls_style::belarus
                       ? write_belarus_report(writers, input_.archive, input_.file_name, input_.options)
                       : write_standard_workbook(writers, input_.archive, input_.file_name, input_.options);
     } catch (const std::exception& e) {
         // Writer and file-system failures carry a message for the user; the
         // export stopped and the older file stayed.
-        error_ = e.what();
+        end.error = e.what();
     }
     permille_.store(1000, std::memory_order_relaxed);
-    finished_.store(true, std::memory_order_release);
+    return end;
 }
 
 } // namespace tavlar

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "archive_document.h"
+#include "base/background_work.h"
 #include "xls_report.h"
 
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace tavlar {
 
@@ -43,22 +43,23 @@ class xls_export_job {
     // Progress in per mille.
     int permille() const { return permille_.load(std::memory_order_relaxed); }
     // True once the export ended; result() and error() are then final.
-    bool finished() const { return finished_.load(std::memory_order_acquire); }
+    bool finished() const { return worker_->finished(); }
     // What the export did (after finished()).
-    const xls_report_result& result() const { return result_; }
+    const xls_report_result& result() const { return worker_->result().result; }
     // The writer's or the file system's message when the export failed (after finished()).
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return worker_->result().error; }
 
   private:
-    void run(excel_writers& writers);
+    struct ending {
+        xls_report_result result;
+        std::string error;
+    };
+    ending run(excel_writers& writers);
 
     xls_export_input input_;
     std::unique_ptr<builtin_texts> texts_;
-    xls_report_result result_;
-    std::string error_;
     std::atomic<int> permille_{0};
-    std::atomic<bool> finished_{false};
-    std::thread worker_;
+    std::optional<background_work<ending>> worker_; // last: it ends before what the export reads
 };
 
 } // namespace tavlar

@@ -156,6 +156,7 @@ class installer_qtest : public QObject {
         tavlar::apply_language();
         QCOMPARE(main->windowTitle(), text_of(t_caption, 0));
         QCOMPARE(main->init_path_form->cansel_button->text(), QStringLiteral("Отмена"));
+        QCOMPARE(main->no_inst->text(), QStringLiteral("Выход"));
         lang.RadioGroup1->set_item_index(1);
         QCOMPARE(lang.language(), uint8_t(1));
         tavlar::set_langid(lang.language());
@@ -167,6 +168,7 @@ class installer_qtest : public QObject {
         QCOMPARE(main->no_inst->toolTip(), QStringLiteral("Exit without install"));
         QCOMPARE(main->init_path_form->windowTitle(), QStringLiteral("Select path for installation"));
         QCOMPARE(main->init_path_form->cansel_button->text(), QStringLiteral("Cancel"));
+        QCOMPARE(main->no_inst->text(), QStringLiteral("Exit"));
     }
 
     // A whole installation through the window, checked with the desktop's
@@ -211,8 +213,8 @@ class installer_qtest : public QObject {
         for (const manifest_entry& e : record->entries)
             if (e.what == manifest_entry::kind::file && QFileInfo(QString::fromStdString(e.fields[0])).path() == path)
                 copied << QFileInfo(QString::fromStdString(e.fields[0])).fileName();
-        QCOMPARE(copied, (QStringList{"tavlar", "uninst", "s5as31r.html", "s5as31e.html", "libsurelcom.so.3", "std.s5t",
-                                      "std_en.s5t"}));
+        QCOMPARE(copied, (QStringList{"tavlar", "uninst", "s5tool", "s5as31r.html", "s5as31e.html", "libsurelcom.so.3",
+                                      "std.s5t", "std_en.s5t"}));
         QDateTime last;
         for (const QString& name : copied) {
             const QFileInfo target(path + QLatin1Char('/') + name);
@@ -221,6 +223,19 @@ class installer_qtest : public QObject {
             last = target.lastModified();
         }
         QVERIFY(QFileInfo(path + QStringLiteral("/tavlar")).isExecutable());
+        // s5tool runs from the install folder: it finds the library copied beside it.
+        {
+            QTemporaryDir tool_settings;
+            QProcess tool;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("SUREL_CONFIG_DIR"), tool_settings.path());
+            tool.setProcessEnvironment(env);
+            tool.setProcessChannelMode(QProcess::MergedChannels);
+            tool.start(path + QStringLiteral("/s5tool"), {QStringLiteral("help")});
+            QVERIFY(tool.waitForFinished(60000));
+            QCOMPARE(tool.exitCode(), 0);
+            QVERIFY(tool.readAll().contains("download"));
+        }
         // The help shows its pictures: every one it names is installed beside it.
         for (const char* manual : {"/s5as31r.html", "/s5as31e.html"}) {
             QVERIFY(file_bytes(path + QLatin1String(manual)).contains("src=\"screenshots/"));
@@ -382,7 +397,7 @@ class installer_qtest : public QObject {
     // made so far stay and are recorded for the uninstall program.
     void fileThatCannotBeCopied() {
         QTemporaryDir partial;
-        for (const char* name : {"tavlar", "uninst", "s5as31r.html"})
+        for (const char* name : {"tavlar", "uninst", "s5tool", "s5as31r.html"})
             QVERIFY(QFile::copy(source_folder() + QLatin1Char('/') + QLatin1String(name),
                                 partial.filePath(QLatin1String(name))));
         const QString path = root_->filePath(QStringLiteral("surel"));

@@ -28,7 +28,7 @@ if grep -q '^E:' "$work/lintian.log"; then fail "lintian reports errors"; fi
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/tavlar usr/bin/s5tool usr/lib/surel/tavlar usr/lib/surel/installer usr/lib/surel/uninst \
+for f in usr/bin/tavlar usr/bin/s5tool usr/lib/surel/tavlar usr/lib/surel/installer usr/lib/surel/uninst usr/lib/surel/s5tool \
          usr/lib/surel/libsurelcom.so.3 usr/lib/surel/s5as31r.html usr/lib/surel/std.s5t \
          usr/lib/surel/std_en.s5t usr/share/surel/std_en.s5t \
          usr/share/surel/s5as31r.html usr/share/surel/s5as31e.html usr/share/surel/std.s5t \

@@ -2,6 +2,7 @@
 // descriptors, the valid periods of each archive with their date range, and
 // the events - read through the library's decoding exports.
 #include "archive_file.h"
+#include "no_slot.h"
 #include "subcommand.h"
 #include "surelcom.h"
 
@@ -179,7 +180,7 @@ int run_info(info_args& a) {
     if (a.file.empty()) throw usage_error("give one archive file");
     s5_change_language(a.lang == "ru" ? 0 : 1);
     install_message_printer(false);
-    uint8_t slot = 200;
+    uint8_t slot = tavlar::no_slot;
     if (!load_archive(a.file, slot))
         return 1;
     int32_t blocks = 0;

@@ -3,6 +3,7 @@
 #include "cmd_report.h"
 
 #include "archive_file.h"
+#include "no_slot.h"
 #include "output_target.h"
 #include "surel_files/input_file.h"
 #include "subcommand.h"
@@ -54,7 +55,7 @@ double now_instant() {
 }
 
 uint8_t load_archive_slot(const std::string& path) {
-    uint8_t slot = 200;
+    uint8_t slot = tavlar::no_slot;
     // No archive file or image is larger; anything else is refused unread.
     surel::files::input_file in(path, S5_MAX_ARCHIVE_FILE_BYTES);
     const std::vector<uint8_t> bytes = in.read_all();

@@ -5,6 +5,7 @@
 #include "core_texts.h"
 #include "history_hook.h"
 #include "history_import.h"
+#include "surel_files/archive_name.h"
 #include "surelcom.h"
 
 #include <cstdio>
@@ -20,11 +21,6 @@ void print_messages(const std::string& path, const std::vector<tavlar::archive_m
     const tavlar::builtin_texts texts(language);
     for (const tavlar::archive_message& m : messages)
         std::fprintf(stderr, "s5tool: %s: %s: %s\n", path.c_str(), m.caption.c_str(), texts.text(m.text).c_str());
-}
-
-// The name the library saved under: ".ss5" appended when the name has no dot anywhere.
-std::string saved_file_name(const std::string& path) {
-    return path.find('.') == std::string::npos ? path + ".ss5" : path;
 }
 
 } // namespace
@@ -53,21 +49,21 @@ std::string import_summary(const import_result& r) {
 }
 
 bool history_after_save(uint8_t slot, const std::string& saved_path) {
-    try {
-        const std::string path = saved_file_name(saved_path);
-        const auto merged = import_saved_archive(slot, path);
-        if (!merged) return true;
-        print_messages(path, merged->merged.messages, tavlar::language::english);
-        const import_result& r = merged->merged.result;
-        std::printf("history (%s): %s\n", merged->location.c_str(), import_summary(r).c_str());
-        if (r.conflicts)
-            std::fprintf(stderr, "s5tool: %lld readings differ from the stored ones (s5tool history conflicts)\n",
-                         static_cast<long long>(r.conflicts));
-        return true;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "s5tool: the archive was saved but not merged into the history: %s\n", e.what());
+    const std::string path = surel::files::archive_file_name(saved_path);
+    const saved_merge m = merge_saved_archive(slot, path);
+    if (!m.failure.empty()) {
+        std::fprintf(stderr, "s5tool: the archive was saved but not merged into the history: %s\n",
+                     m.failure.c_str());
         return false;
     }
+    if (!m.merged) return true;
+    print_messages(path, m.merged->merged.messages, tavlar::language::english);
+    const import_result& r = m.merged->merged.result;
+    std::printf("history (%s): %s\n", m.merged->location.c_str(), import_summary(r).c_str());
+    if (r.conflicts)
+        std::fprintf(stderr, "s5tool: %lld readings differ from the stored ones (s5tool history conflicts)\n",
+                     static_cast<long long>(r.conflicts));
+    return true;
 }
 
 } // namespace s5tool

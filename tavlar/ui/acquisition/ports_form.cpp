@@ -2,6 +2,7 @@
 
 #include "acquire/port_devices.h"
 #include "acquire/serial_devices.h"
+#include "ui/common/captioned.h"
 #include "ui/common/controls.h"
 #include "ui/common/lang_updators.h"
 #include "ui/common/message_box.h"
@@ -17,17 +18,6 @@
 #include <stdexcept>
 
 namespace tavlar {
-namespace {
-
-template <class W>
-W* captioned(QWidget* parent, const char* name, int x, int y, int w, int h, int32_t text_id) {
-    auto* control = place<W>(parent, name, x, y, w, h);
-    register_caption(control, text_id);
-    set_caption(control, qtext(text_id));
-    return control;
-}
-
-} // namespace
 
 Tports_form::Tports_form(QWidget* parent, std::string devices_root)
     : QDialog(parent), devices_root_(std::move(devices_root)) {

@@ -1,6 +1,7 @@
 #include "ui/acquisition/prib_prop_form.h"
 
 #include "ui/acquisition/pribdb_boxes.h"
+#include "ui/common/captioned.h"
 #include "ui/common/controls.h"
 #include "ui/common/lang_updators.h"
 #include "ui/common/message_box.h"
@@ -23,14 +24,6 @@ QLabel* label_in(QWidget* parent, const char* name, int x, int y, int32_t text_i
     register_caption(label, text_id);
     set_caption(label, qtext(text_id));
     return label;
-}
-
-template <class B>
-B* captioned(QWidget* parent, const char* name, int x, int y, int w, int h, int32_t text_id) {
-    auto* control = place<B>(parent, name, x, y, w, h);
-    register_caption(control, text_id);
-    set_caption(control, qtext(text_id));
-    return control;
 }
 
 } // namespace

@@ -177,7 +177,7 @@ void thistory_form::list_meters() {
     meters_.clear();
     const std::string location = store_edit->text().trimmed().toStdString();
     if (location.empty()) return;
-    listing_ = std::make_shared<history::background_read<std::vector<history::known_meter>>>(
+    listing_ = std::make_shared<background_work<std::vector<history::known_meter>>>(
         [location] { return history::list_known_meters(location); });
     state_label->setText(qtext(1827));
     poll_timer_->start();
@@ -217,7 +217,7 @@ void thistory_form::okClick() {
     request.to = day_count_of(to_edit->dateTime());
     const std::string location = store_edit->text().trimmed().toStdString();
     abandon(reading_);
-    reading_ = std::make_shared<history::background_read<history::history_view>>(
+    reading_ = std::make_shared<background_work<history::history_view>>(
         [location, request] { return history::read_history_view(location, request); });
     ok_button->setEnabled(false);
     state_label->setText(qtext(1827));

@@ -3,6 +3,7 @@
 // of their own; the window polls them from a timer and stays live meanwhile.
 #pragma once
 
+#include "base/background_work.h"
 #include "history_reads.h"
 
 #include <QDialog>
@@ -61,8 +62,8 @@ class thistory_form : public QDialog {
     QLabel* from_label_;
     QLabel* to_label_;
     std::vector<history::known_meter> meters_;
-    std::shared_ptr<history::background_read<std::vector<history::known_meter>>> listing_;
-    std::shared_ptr<history::background_read<history::history_view>> reading_;
+    std::shared_ptr<background_work<std::vector<history::known_meter>>> listing_;
+    std::shared_ptr<background_work<history::history_view>> reading_;
     // Reads nobody waits for any more (Cancel, another store); each says
     // whether it has ended and is dropped then, so dropping never waits.
     std::vector<std::function<bool()>> abandoned_;

@@ -155,8 +155,6 @@ void Tmainform::create_pages() {
         }
         if (change == document_change::file)
             update_caption();
-        if (change == document_change::archive && !doc_.arc_present())
-            graph_panel->clear_archive();
         if (change == document_change::views || change == document_change::archive ||
             change == document_change::file)
             update_status_line();
@@ -168,9 +166,9 @@ void Tmainform::create_pages() {
     parotobr_button->setEnabled(false);
     statusBar()->setObjectName(QStringLiteral("status_line"));
     // Permanent: a menu's (empty) status tip does not wipe it.
-    status_label = new QLabel(statusBar());
+    // A long path is shortened in its middle, so the period at the end stays in view.
+    status_label = new elided_label(statusBar());
     status_label->setObjectName(QStringLiteral("status_label"));
-    status_label->setMinimumWidth(1); // a long path is cut, it does not widen the window
     statusBar()->addPermanentWidget(status_label, 1);
     setAcceptDrops(true);
 }

@@ -5,6 +5,7 @@
 
 #include "base/rf_init.h"
 #include "archive_document.h"
+#include "ui/common/elided_label.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -164,7 +165,7 @@ class Tmainform : public QMainWindow {
     QToolButton* speedsaveas;
     QToolButton* speedexit;
     QLabel* dataarc_label;
-    QLabel* status_label = nullptr; // the status line, a permanent part of the status bar
+    elided_label* status_label = nullptr; // the status line, a permanent part of the status bar
     QComboBox* arcsell_combo;
     QPushButton* nestarc_button;
     QTabWidget* pagecontrol1;

@@ -131,13 +131,19 @@ void Tmainform::tab_check() {
 
 void Tmainform::update_status_line() {
     QString line;
+    qsizetype path_start = 0, path_length = 0; // the file path, shortened first in a narrow window
     switch (doc_.origin()) {
     case archive_origin::none:
-        status_label->clear();
+        status_label->set_text(QString());
         return;
     case archive_origin::history: line = history_caption(); break;
     case archive_origin::device: line = qtext(1731); break;
-    case archive_origin::file: line = qtext(1730) + QString::fromStdString(doc_.file_name()); break;
+    case archive_origin::file:
+        line = qtext(1730);
+        path_start = line.size();
+        line += QString::fromStdString(doc_.file_name());
+        path_length = line.size() - path_start;
+        break;
     }
     if (doc_.arc_present()) {
         const std::int32_t serial = doc_.serial();
@@ -155,7 +161,7 @@ void Tmainform::update_status_line() {
                 when(p.start_day, p.start_month, p.start_year, p.start_hour, p.start_minute) +
                 QStringLiteral(" - ") + when(p.end_day, p.end_month, p.end_year, p.end_hour, p.end_minute);
     }
-    status_label->setText(line);
+    status_label->set_text(line, path_start, path_length);
 }
 
 void Tmainform::arcsell_comboChange() {

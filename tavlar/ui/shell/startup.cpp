@@ -226,14 +226,12 @@ bool tavlar_application::start_autoload() {
 // history as well. Nobody is there to answer a box: a failure goes to standard
 // error (the job's log) and the run's exit status.
 bool tavlar_application::merge_autoload_into_history() {
-    try {
-        history::import_saved_archive(autoload_target_->saved_image(), fastload_->file());
+    const history::saved_merge m = history::merge_saved_archive(autoload_target_->saved_image(), fastload_->file());
+    if (m.failure.empty())
         return true;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tavlar: the archive %s was saved but not merged into the history: %s\n",
-                     fastload_->file().c_str(), e.what());
-        return false;
-    }
+    std::fprintf(stderr, "tavlar: the archive %s was saved but not merged into the history: %s\n",
+                 fastload_->file().c_str(), m.failure.c_str());
+    return false;
 }
 
 int tavlar_application::run() {

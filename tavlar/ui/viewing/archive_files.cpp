@@ -11,13 +11,11 @@ namespace {
 // With the setting "history" on, a saved archive goes into the history as
 // well; the file stays saved whatever happens there.
 void import_into_history(std::uint8_t slot, const std::string& saved_file) {
-    try {
-        const auto merged = history::import_saved_archive(slot, saved_file);
-        if (merged && merged->merged.result.conflicts > 0)
-            show_box(qtext(1831).arg(merged->merged.result.conflicts), qtext(1820), box_kind::warning);
-    } catch (const std::exception& e) {
-        show_box(qtext(1830) + QString::fromStdString(e.what()), qtext(1820), box_kind::error);
-    }
+    const history::saved_merge m = history::merge_saved_archive(slot, saved_file);
+    if (!m.failure.empty())
+        show_box(qtext(1830) + QString::fromStdString(m.failure), qtext(1820), box_kind::error);
+    else if (m.merged && m.merged->merged.result.conflicts > 0)
+        show_box(qtext(1831).arg(m.merged->merged.result.conflicts), qtext(1820), box_kind::warning);
 }
 
 void show_name_too_long(const QString& path) {

@@ -67,14 +67,17 @@ void graph_chart::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void graph_chart::wheelEvent(QWheelEvent* event) {
-    if (!(event->modifiers() & Qt::ControlModifier)) {
-        event->ignore();
-        return;
-    }
+    // Only the time axis zooms: the value axis keeps the range the data gave it.
     const double steps = event->angleDelta().y() / 120.0;
+    event->accept();
     if (steps == 0) return;
     xAxis->scaleRange(std::pow(0.85, steps), xAxis->pixelToCoord(event->position().x()));
     emit zoomed();
+}
+
+void graph_chart::leaveEvent(QEvent* event) {
+    QCustomPlot::leaveEvent(event);
+    emit left();
 }
 
 void graph_chart::processRectZoom(QRect rect, QMouseEvent* event) {

@@ -1,6 +1,7 @@
 // The chart of the graph view: a QCustomPlot whose left button drags a zoom
 // rectangle, whose right button (or Ctrl with the left) pans the time axis and
-// whose wheel with Ctrl zooms the time axis; the page turns these into periods.
+// whose wheel (with or without Ctrl) zooms the time axis; the page turns these
+// into periods.
 #pragma once
 
 #include "graph_axis.h"
@@ -47,7 +48,7 @@ class graph_chart : public QCustomPlot {
     explicit graph_chart(QWidget* parent = nullptr);
 
   signals:
-    // The time axis has a new window after a zoom rectangle or Ctrl+wheel.
+    // The time axis has a new window after a zoom rectangle or the wheel.
     void zoomed();
     // A pan began, went on or ended at this widget x position.
     void pan_started(int x);
@@ -55,12 +56,15 @@ class graph_chart : public QCustomPlot {
     void pan_ended();
     // The mouse moved over the chart without a button.
     void hovered(int x);
+    // The mouse left the chart.
+    void left();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void processRectZoom(QRect rect, QMouseEvent* event) override;
 
   private:

@@ -8,6 +8,8 @@
 #include "graph_output.h"
 #include "text_report.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -115,6 +117,27 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     series_->setAdaptiveSampling(true);
     zero_gaps_ = Chart1->addGraph();
     zero_gaps_->setPen(QPen(Qt::black, 1));
+    // "0 m3/hour" sits centred on the bottom edge, the first time label starts
+    // under the left edge: the time labels go down by half a line so they never meet.
+    Chart1->xAxis->setTickLabelPadding(QFontMetrics(Chart1->yAxis->tickLabelFont()).height() / 2 + 5);
+
+    // The hover read-out has a buffered layer of its own: a mouse move repaints
+    // the line and the label, not the series.
+    Chart1->addLayer(QStringLiteral("hover"), Chart1->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    hover_layer_ = Chart1->layer(QStringLiteral("hover"));
+    hover_layer_->setMode(QCPLayer::lmBuffered);
+    hover_line = new QCPItemStraightLine(Chart1);
+    hover_line->setLayer(hover_layer_);
+    hover_line->setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    hover_label = new QCPItemText(Chart1);
+    hover_label->setLayer(hover_layer_);
+    hover_label->setPen(QPen(Qt::gray));
+    hover_label->setBrush(QColor(255, 255, 255, 230));
+    hover_label->setPadding(QMargins(4, 2, 4, 2));
+    for (QCPAbstractItem* item : {static_cast<QCPAbstractItem*>(hover_line), static_cast<QCPAbstractItem*>(hover_label)}) {
+        item->setSelectable(false);
+        item->setVisible(false);
+    }
 
     connect(Chart1, &QCustomPlot::beforeReplot, this, [this] {
         const int label = QFontMetrics(Chart1->xAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("00.00,00:00"));
@@ -127,6 +150,10 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     connect(Chart1, &graph_chart::pan_started, this, &graph_page::pan_started);
     connect(Chart1, &graph_chart::pan_moved, this, &graph_page::pan_moved);
     connect(Chart1, &graph_chart::hovered, this, [this](int x) { read_out(Chart1->xAxis->pixelToCoord(x)); });
+    connect(Chart1, &graph_chart::left, this, [this] {
+        hide_hover();
+        hover_layer_->replot();
+    });
     connect(gr_datatype_radio, &tradio_group::clicked, this, [this](int) { data_type_clicked(); });
     connect(savgr_button, &QPushButton::clicked, this, &graph_page::save_clicked);
     connect(printgr_button, &QPushButton::clicked, this, &graph_page::print_clicked);
@@ -145,6 +172,7 @@ graph_page::graph_page(QWidget* parent) : QWidget(parent) {
     register_hint(printgr_button, 137);
     register_hint(undozoom_button, txt_whole_archive_hint);
     register_window_refresh(this, [this] {
+        forget_read_out(); // its unit is a text of the old language
         set_graph_texts();
         undozoom_button->adjustSize();
             Chart1->replot();
@@ -164,7 +192,8 @@ QString graph_page::unit_text() const { return qtext(unit_text_id(graph_unit(dat
 
 void graph_page::show_archive(graph_input input, bool keep_vertical_range) {
     // The read-out names a value of the old kind and unit: gone with them.
-    if (!has_archive_ || input.kind != input_.kind || input.mass_units != input_.mass_units) gr_pos_edit->clear();
+    if (!has_archive_ || input.kind != input_.kind || input.mass_units != input_.mass_units) forget_read_out();
+    hide_hover(); // the rows may have moved under it; the next mouse move shows it again
     input_ = std::move(input);
     has_archive_ = true;
     ++generation_;
@@ -181,7 +210,7 @@ void graph_page::clear_archive() {
     input_ = {};
     series_->data()->clear();
     zero_gaps_->data()->clear();
-    gr_pos_edit->clear();
+    forget_read_out();
     set_graph_texts();
     Chart1->replot();
 }
@@ -243,7 +272,13 @@ void graph_page::show_zero_gaps() {
 
 void graph_page::data_type_clicked() {
     if (!has_archive_) return;
+    forget_read_out();
     build_graph(false);
+}
+
+void graph_page::forget_read_out() {
+    gr_pos_edit->clear();
+    hide_hover();
 }
 
 void graph_page::apply_free_period(const free_period& period, bool keep_vertical_range) {
@@ -277,8 +312,43 @@ void graph_page::undo_zoom() {
 
 void graph_page::read_out(double x) {
     if (!has_archive_) return;
-    gr_pos_edit->setText(QString::fromStdString(
-        readout_text(input_.rows, input_.kind, data_type(), offset_, x, unit_text().toStdString())));
+    const std::optional<graph_readout> r =
+        readout_at(input_.rows, input_.kind, data_type(), offset_, x, unit_text().toStdString());
+    gr_pos_edit->setText(r ? QString::fromStdString(r->text) : QString());
+    if (r)
+        show_hover(*r);
+    else
+        hide_hover();
+    hover_layer_->replot();
+}
+
+void graph_page::show_hover(const graph_readout& r) {
+    hover_line->point1->setCoords(r.x, 0);
+    hover_line->point2->setCoords(r.x, 1);
+    hover_label->setText(QString::fromStdString(r.text));
+    // Beside the point, on the side with more room; a row without data is read
+    // at the top of the chart, where the line says which row it is.
+    QCPItemPosition* at = hover_label->position;
+    at->setTypeX(QCPItemPosition::ptPlotCoords);
+    at->setTypeY(r.value ? QCPItemPosition::ptPlotCoords : QCPItemPosition::ptAxisRectRatio);
+    at->setCoords(r.x, r.value ? *r.value : 0.0);
+    const QRect area = Chart1->axisRect()->rect();
+    // A point above or below a zoomed value axis: the label stays at the edge.
+    QPointF pixel = at->pixelPosition();
+    pixel.setY(std::clamp(pixel.y(), double(area.top()), double(area.bottom())));
+    Qt::Alignment align = pixel.x() > area.center().x() ? Qt::AlignRight : Qt::AlignLeft;
+    align |= pixel.y() < area.top() + 2 * QFontMetrics(hover_label->font()).height() ? Qt::AlignTop : Qt::AlignBottom;
+    hover_label->setPositionAlignment(align);
+    // A few pixels off the point, so the label does not cover it.
+    const double dx = (align & Qt::AlignRight) ? -6 : 6, dy = (align & Qt::AlignTop) ? 6 : -6;
+    at->setPixelPosition(pixel + QPointF(dx, dy));
+    hover_line->setVisible(true);
+    hover_label->setVisible(true);
+}
+
+void graph_page::hide_hover() {
+    hover_line->setVisible(false);
+    hover_label->setVisible(false);
 }
 
 void graph_page::pan_started(int x) {
@@ -293,9 +363,15 @@ void graph_page::pan_moved(int x) {
     pan_to({pan_from_.min + shift - offset_, pan_from_.max + shift - offset_});
 }
 
-QString graph_page::save_graph(const QString& path) { return save_chart(*Chart1, path); }
+QString graph_page::save_graph(const QString& path) {
+    hide_hover(); // a picture of the data, not of where the mouse was
+    return save_chart(*Chart1, path);
+}
 
-void graph_page::print_graph(QPrinter& printer) { print_chart(*Chart1, printer); }
+void graph_page::print_graph(QPrinter& printer) {
+    hide_hover();
+    print_chart(*Chart1, printer);
+}
 
 void graph_page::save_clicked() {
     if (!save_dialog_) {

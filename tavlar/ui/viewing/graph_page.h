@@ -11,6 +11,9 @@
 #include <memory>
 
 class QCPGraph;
+class QCPItemStraightLine;
+class QCPItemText;
+class QCPLayer;
 class QCPTextElement;
 class QFileDialog;
 class QLineEdit;
@@ -61,7 +64,8 @@ class graph_page : public QWidget {
     void pan_to(axis_window w);
     // Back to the archive's time range.
     void undo_zoom();
-    // The read-out for an axis value.
+    // The read-out for an axis value: the field below the chart and the label
+    // beside the point on the chart.
     void read_out(double x);
 
     // Writes the graph to a file (format by extension); an empty text or what went wrong.
@@ -86,6 +90,10 @@ class graph_page : public QWidget {
     QPushButton* preview_button;
     QLineEdit* gr_pos_edit;
     QPushButton* undozoom_button;
+    // The hover read-out on the chart: a line through the row under the mouse
+    // and its value beside the point; hidden while the mouse is elsewhere.
+    QCPItemStraightLine* hover_line;
+    QCPItemText* hover_label;
 
   signals:
     // Zoom, pan or undo-zoom chose a new free period (instants); the owner
@@ -105,6 +113,10 @@ class graph_page : public QWidget {
     void pan_started(int x);
     void pan_moved(int x);
     void show_zero_gaps();
+    void show_hover(const graph_readout& r);
+    void hide_hover();
+    // A read-out of another kind, unit or data type names nothing on the chart now.
+    void forget_read_out();
     QString unit_text() const;
 
     graph_input input_;
@@ -116,6 +128,7 @@ class graph_page : public QWidget {
     QCPGraph* series_;
     QCPGraph* zero_gaps_;
     QCPTextElement* title_;
+    QCPLayer* hover_layer_;
     QSharedPointer<time_axis_ticker> time_ticker_;
     QSharedPointer<value_axis_ticker> value_ticker_;
     QFileDialog* save_dialog_ = nullptr;

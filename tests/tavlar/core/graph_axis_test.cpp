@@ -123,6 +123,14 @@ TEST(GraphAxisTest, ReadoutOverRowsWithAndWithoutData) {
               "01.03.2008,05  2.3 m3/hour");
     EXPECT_EQ(readout_text(rows, archive_kind::hour, graph_data::total, day, 6.0 / 24, "m3"), "-");
     EXPECT_EQ(readout_text(rows, archive_kind::hour, graph_data::total, day, 7.0 / 24, "m3"), "");
+    // The point under the mouse is the row's own, not the mouse's x.
+    const auto point = readout_at(rows, archive_kind::hour, graph_data::consumption, day, 5.0 / 24 + 0.01, "m3/hour");
+    ASSERT_TRUE(point.has_value());
+    EXPECT_NEAR(point->x, 5.0 / 24, 1e-9);
+    EXPECT_EQ(point->value, 2.25);
+    const auto gap = readout_at(rows, archive_kind::hour, graph_data::total, day, 6.0 / 24 - 0.01, "m3");
+    ASSERT_TRUE(gap.has_value());
+    EXPECT_FALSE(gap->value.has_value());
     const std::vector<table_row> minutes{data_row(day + 61.0 / 1440, 7, 0.5f)};
     EXPECT_EQ(readout_text(minutes, archive_kind::minute, graph_data::consumption, 0, day + 61.0 / 1440, "т"),
               "01.03.2008,01:01  30.0 т");

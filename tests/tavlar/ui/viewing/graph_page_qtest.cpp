@@ -121,6 +121,77 @@ class GraphPageTest : public QObject {
         QCOMPARE(page->gr_pos_edit->text(), QString());
     }
 
+    void hover_read_out_beside_the_point() {
+        auto page = make_page();
+        page->show_archive(input_for(archive_, archive_kind::hour, at(2008, 3, 1), at(2008, 3, 4, 23)), false);
+        page->Chart1->replot();
+        QCPItemText* label = page->hover_label;
+        QVERIFY(!label->visible());
+        // A quarter of an hour past 6:00 on the 3rd, halfway up: the 06 row, 20 an hour.
+        QTest::mouseMove(page->Chart1, pixel_of(*page, at(2008, 3, 3, 6, 15), 10));
+        QVERIFY(label->visible());
+        QVERIFY(page->hover_line->visible());
+        QCOMPARE(label->text(), QStringLiteral("03.03.2008,06  20.0 м3/час"));
+        QCOMPARE(page->gr_pos_edit->text(), label->text());
+        // The line runs through the row's own time, the label sits beside the point's value.
+        QVERIFY(std::fabs(page->hover_line->point1->coords().x() - at(2008, 3, 3, 6)) < 1e-9);
+        const QPointF point = pixel_of(*page, at(2008, 3, 3, 6), 20);
+        QVERIFY((label->position->pixelPosition() - point).manhattanLength() < 15);
+        // On the chart, not beyond it: the label's box lies inside the plot area.
+        page->Chart1->replot();
+        const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+        QVERIFY2(QRectF(page->Chart1->axisRect()->rect()).contains(box), qPrintable(QString::number(box.left())));
+        // A value above a zoomed value axis: the label stays at the top edge, whole.
+        page->Chart1->yAxis->setRange(0, 5);
+        page->Chart1->replot();
+        QTest::mouseMove(page->Chart1, pixel_of(*page, at(2008, 3, 3, 6), 2));
+        page->Chart1->replot();
+        const QRectF top(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+        QVERIFY2(QRectF(page->Chart1->axisRect()->rect()).contains(top), qPrintable(QString::number(top.top())));
+        // Over the gap the row reads "-"; beside every row, and off the chart, nothing.
+        QTest::mouseMove(page->Chart1, pixel_of(*page, at(2008, 3, 2, 11), 5));
+        QCOMPARE(label->text(), QStringLiteral("-"));
+        QVERIFY(label->visible());
+        QTest::mouseMove(page->Chart1, QPoint(page->Chart1->axisRect()->left() - 20, 5));
+        QVERIFY(!label->visible());
+        QTest::mouseMove(page->Chart1, point.toPoint());
+        QVERIFY(label->visible());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(page->Chart1, &leave);
+        QVERIFY(!label->visible());
+        QVERIFY(!page->hover_line->visible());
+        // A saved picture shows the data, never the mouse's label.
+        QTest::mouseMove(page->Chart1, point.toPoint());
+        QTemporaryDir dir;
+        QCOMPARE(page->save_graph(dir.filePath(QStringLiteral("g.png"))), QString());
+        QVERIFY(!label->visible());
+    }
+
+    void time_labels_keep_clear_of_the_value_labels_at_the_origin() {
+        auto page = make_page();
+        // Under 2 days from midnight: "00:00" stands right under "0 м3/час".
+        page->show_archive(input_for(archive_, archive_kind::hour, at(2008, 3, 2), at(2008, 3, 3)), false);
+        QVERIFY(tick_labels(*page).contains(QStringLiteral("00:00")));
+        const QImage shot = page->Chart1->toPixmap().toImage();
+        const QRect area = page->Chart1->axisRect()->rect();
+        // The rows of ink left of the plot area around its bottom edge: the value
+        // label, then (after a clear band) the part of the time label that reaches left.
+        std::vector<int> inked;
+        for (int y = area.bottom() - 20; y <= std::min(area.bottom() + 40, shot.height() - 1); ++y)
+            for (int x = 0; x < area.left() - 1; ++x)
+                if (qGray(shot.pixel(x, y)) < 160) {
+                    inked.push_back(y);
+                    break;
+                }
+        QVERIFY(!inked.empty());
+        int widest_gap = 0;
+        for (std::size_t i = 1; i < inked.size(); ++i)
+            widest_gap = std::max(widest_gap, inked[i] - inked[i - 1] - 1);
+        QString rows;
+        for (int y : inked) rows += QString::number(y) + QLatin1Char(' ');
+        QVERIFY2(widest_gap >= 4, qPrintable(QString::number(widest_gap) + QStringLiteral(": ") + rows + QString::number(area.bottom())));
+    }
+
     void short_period_counts_from_midnight() {
         auto page = make_page();
         page->show_archive(input_for(archive_, archive_kind::hour, at(2008, 3, 2, 6), at(2008, 3, 3, 3)), false);
@@ -172,15 +243,31 @@ class GraphPageTest : public QObject {
         page->read_out(at(2008, 3, 1, 1));
         QCOMPARE(page->gr_pos_edit->text(), QStringLiteral("01.03.2008,01  1010.0 тонн"));
 
+        // The read-out names the value and unit of the data shown: another data
+        // type or archive kind clears it (the chart's label too) until the mouse moves.
         QTest::mouseClick(items[0], Qt::LeftButton, {}, QPoint(6, items[0]->height() / 2));
-        page->show_archive(input_for(archive_, archive_kind::minute, at(2008, 3, 2, 9), at(2008, 3, 2, 12)), false);
+        QCOMPARE(page->gr_pos_edit->text(), QString());
+        page->read_out(at(2008, 3, 1, 5));
+        QCOMPARE(page->gr_pos_edit->text(), QStringLiteral("01.03.2008,05  10.0 тонн/час"));
+        QVERIFY(page->hover_label->visible());
+        graph_input minutes = input_for(archive_, archive_kind::minute, at(2008, 3, 2, 9), at(2008, 3, 2, 12));
+        minutes.mass_units = true;
+        page->show_archive(minutes, false);
+        QCOMPARE(page->gr_pos_edit->text(), QString());
+        QVERIFY(!page->hover_label->visible());
         QVERIFY(!page->gr_datatype_radio->isEnabled());
         QCOMPARE(page->data_type(), graph_data::total);
         page->show_archive(in, false);
         QVERIFY(page->gr_datatype_radio->isEnabled());
 
+        page->read_out(at(2008, 3, 1, 5));
+        QVERIFY(page->gr_pos_edit->text().endsWith(QStringLiteral("тонн")));
         set_langid(lang_english);
         apply_language();
+        QCOMPARE(page->gr_pos_edit->text(), QString()); // no Russian unit left in an English window
+        QVERIFY(!page->hover_label->visible());
+        page->read_out(at(2008, 3, 1, 5));
+        QVERIFY2(page->gr_pos_edit->text().endsWith(QStringLiteral(" tons")), qPrintable(page->gr_pos_edit->text()));
         QCOMPARE(items[1]->text(), QStringLiteral("Total mass, tons"));
         QCOMPARE(page->title_lines().first(),
                  QStringLiteral("Hour archive of stationary flowmeter \"Surel-5\". Serial number: 4321"));
@@ -220,25 +307,60 @@ class GraphPageTest : public QObject {
         const QStringList rows_hours = tick_labels(*page);
         QVERIFY(!rows_hours.isEmpty());
 
-        // Ctrl+wheel zooms the time axis too.
-        QWheelEvent wheel(QPointF(pixel_of(*page, 0.5, 5)), page->Chart1->mapToGlobal(QPointF(pixel_of(*page, 0.5, 5))),
-                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(page->Chart1, &wheel);
-        QCOMPARE(applied.size(), size_t(2));
-        QVERIFY(applied[1].second - applied[1].first < applied[0].second - applied[0].first);
+        // The wheel, plain or with Ctrl, zooms the time axis only: in, then out.
+        const QPointF spot(pixel_of(*page, 0.5, 5));
+        for (const auto& [modifiers, delta] : {std::pair{Qt::NoModifier, 120}, {Qt::ControlModifier, 120},
+                                               {Qt::NoModifier, -120}}) {
+            const auto before = applied.back();
+            const QCPRange vertical = page->Chart1->yAxis->range();
+            QWheelEvent wheel(spot, page->Chart1->mapToGlobal(spot), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(page->Chart1, &wheel);
+            QVERIFY(wheel.isAccepted());
+            const double was = before.second - before.first, now = applied.back().second - applied.back().first;
+            QVERIFY2(delta > 0 ? now < was : now > was, qPrintable(QString::number(int(modifiers))));
+            QCOMPARE(page->Chart1->yAxis->range(), vertical);
+        }
+        QCOMPARE(applied.size(), size_t(4));
 
         // Backspace: the whole archive, vertical range recomputed.
         page->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
         page->Chart1->setFocus();
         QTest::keyClick(page->Chart1, Qt::Key_Backspace);
-        QCOMPARE(applied.size(), size_t(3));
-        QCOMPARE(applied[2].first, at(2008, 3, 1));
-        QCOMPARE(applied[2].second, at(2008, 3, 5));
+        QCOMPARE(applied.size(), size_t(5));
+        QCOMPARE(applied[4].first, at(2008, 3, 1));
+        QCOMPARE(applied[4].second, at(2008, 3, 5));
         QCOMPARE(page->offset(), 0.0);
         QCOMPARE(page->Chart1->yAxis->range().upper, 21.0);
         QTest::mouseClick(page->undozoom_button, Qt::LeftButton);
-        QCOMPARE(applied.size(), size_t(4));
+        QCOMPARE(applied.size(), size_t(6));
+    }
+
+    void a_cleared_page_draws_and_answers_nothing() {
+        auto page = make_page();
+        QSignalSpy spy(page.get(), &graph_page::free_period_changed);
+        page->show_archive(input_for(archive_, archive_kind::hour, at(2008, 3, 1), at(2008, 3, 4, 23)), false);
+        const QPoint spot = pixel_of(*page, at(2008, 3, 2, 5), 10);
+        QTest::mouseMove(page->Chart1, spot);
+        QVERIFY(!page->gr_pos_edit->text().isEmpty());
+        page->clear_archive();
+        QVERIFY(page->title_lines().isEmpty());
+        QVERIFY(page->gr_pos_edit->text().isEmpty());
+        QVERIFY(!page->hover_label->visible());
+        // The mouse, the wheel and the buttons find no rows to show or periods to set.
+        QTest::mouseMove(page->Chart1, spot + QPoint(1, 0));
+        QWheelEvent wheel(QPointF(spot), page->Chart1->mapToGlobal(QPointF(spot)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page->Chart1, &wheel);
+        QTest::mousePress(page->Chart1, Qt::RightButton, {}, spot);
+        QTest::mouseMove(page->Chart1, spot - QPoint(80, 0));
+        QTest::mouseRelease(page->Chart1, Qt::RightButton, {}, spot - QPoint(80, 0));
+        QTest::mouseClick(page->undozoom_button, Qt::LeftButton);
+        QCOMPARE(spy.size(), 0);
+        QCOMPARE(page->Chart1->graph(0)->dataCount(), 0);
+        QVERIFY(page->gr_pos_edit->text().isEmpty());
+        QVERIFY(!page->hover_label->visible());
     }
 
     void zoom_without_an_owner_applies_the_period_itself() {

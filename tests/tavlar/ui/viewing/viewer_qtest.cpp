@@ -220,6 +220,21 @@ class ViewerTest : public QObject {
         QVERIFY(!s.params->timediap_apply->isEnabled());
         QCOMPARE(s.main->RichEd->toPlainText(), s.tool({"--from", "2008-12-01T06:00", "--to", "2008-12-02T18:30"}));
         QVERIFY(s.main->status_label->text().contains(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")));
+        // A narrow window shortens the long path in the middle: the period at the end stays in view.
+        const QSize wide = s.main->size();
+        s.main->resize(s.main->minimumSizeHint().width(), wide.height());
+        elided_label* status = s.main->status_label;
+        QTRY_VERIFY(status->width() < status->fontMetrics().horizontalAdvance(status->text()));
+        QVERIFY2(status->shown_text().endsWith(QStringLiteral("01.12.2008 6:00 - 02.12.2008 18:30")),
+                 qPrintable(status->shown_text()));
+        // The path gives way first: its start and end, the serial number and the period stay.
+        QVERIFY2(status->shown_text().startsWith(QStringLiteral("Архив из файла ") + s.file.left(4)),
+                 qPrintable(status->shown_text()));
+        QVERIFY2(status->shown_text().contains(QStringLiteral("ss5; серийный номер 4321; период ")),
+                 qPrintable(status->shown_text()));
+        QVERIFY(status->fontMetrics().horizontalAdvance(status->shown_text()) <= status->contentsRect().width());
+        QCOMPARE(status->toolTip(), status->text());
+        s.main->resize(wide);
 
         // A month report switches to the day archive; a day report to the hour archive.
         choose(s.params->report_type_combo, 1);

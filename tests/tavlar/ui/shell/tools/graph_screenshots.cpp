@@ -3,13 +3,14 @@
 #include "graph_screenshots.h"
 
 #include "../../../core/generated_archive.h"
+#include "archive_fixture.h"
+#include "archive_document.h"
 #include "report_table.h"
 #include "ui/shell/mainun.h"
 #include "ui/viewing/graph_chart.h"
 #include "ui/viewing/graph_page.h"
 
 #include <QApplication>
-#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
@@ -41,8 +42,15 @@ tavlar::graph_input graph_of(const tavlar::loaded_archive& a, tavlar::archive_ki
 
 } // namespace
 
-bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const char* suffix) {
-    const tavlar::loaded_archive a = tavlar::test::archive_from_model(s5sim::make_model(s5sim::gen_options{}));
+bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const QString& work, const char* suffix) {
+    // The program's own state in every picture: a generated archive file opened
+    // in the document, kind and period chosen there, the graph following them.
+    main.open_archive_file(
+        test::generated_archive(QDir(work).filePath(QStringLiteral("graph-%1.ss5").arg(QString::fromLatin1(suffix)))));
+    tavlar::archive_document& doc = main.document();
+    if (!doc.arc_present())
+        return false;
+    const tavlar::loaded_archive& a = doc.archive();
     const tavlar::time_range range = a.archive.archive_time_range(0);
     const tavlar::graph_input all_hours = graph_of(a, tavlar::archive_kind::hour, range.first, range.last);
     double last_hour = range.last;
@@ -60,27 +68,31 @@ bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const c
             break;
         }
     const struct {
-        tavlar::graph_input input;
+        tavlar::archive_kind kind;
+        double from, to;
         const char* name;
         bool zoom; // drawn as after a zoom rectangle around the line
     } shots[] = {
-        {graph_of(a, tavlar::archive_kind::hour, last_hour - 7, last_hour), "graph-hour", false},
-        {graph_of(a, tavlar::archive_kind::minute, gap - 1.5 / 24, gap + 1.5 / 24), "graph-minute-gap", true},
+        {tavlar::archive_kind::hour, last_hour - 7, last_hour, "graph-hour", false},
+        {tavlar::archive_kind::minute, gap - 1.5 / 24, gap + 1.5 / 24, "graph-minute-gap", true},
     };
-    // The kind list shows each picture's kind; the document's is put back after.
-    const int kind_shown = main.arcsell_combo->currentIndex();
-    // Drawn as the page shows them, without handing the periods to the held archive.
-    const QSignalBlocker quiet(&page);
+    const tavlar::archive_kind kind_before = doc.kind();
+    const tavlar::report_type type_before = doc.type();
+    doc.set_report_type(tavlar::report_type::period);
     for (const auto& shot : shots) {
-        main.arcsell_combo->setCurrentIndex(int(shot.input.kind));
-        page.show_archive(shot.input, false);
+        doc.select_archive_kind(shot.kind);
+        doc.set_free_period(shot.from, shot.to, false);
+        const std::vector<tavlar::table_row> rows = graph_of(a, shot.kind, shot.from, shot.to).rows;
         if (shot.zoom) {
             float lo = 1e30f, hi = -1e30f;
-            for (const tavlar::table_row& row : shot.input.rows)
+            for (const tavlar::table_row& row : rows)
                 if (row.v >= 0) lo = std::min(lo, row.v), hi = std::max(hi, row.v);
             const double pad = std::max(1.0, (hi - lo) * 0.2);
             page.Chart1->yAxis->setRange(lo - pad, hi + pad);
             page.zoom_to({page.Chart1->xAxis->range().lower, page.Chart1->xAxis->range().upper});
+        } else if (!rows.empty()) {
+            // The read-out of a point two thirds along, as the mouse over it shows it.
+            page.read_out(rows[rows.size() * 2 / 3].time - page.offset());
         }
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
@@ -90,6 +102,6 @@ bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const c
             return false;
         std::printf("%s\n", qPrintable(file));
     }
-    main.arcsell_combo->setCurrentIndex(kind_shown);
+    doc.select_kind_and_type(kind_before, type_before);
     return true;
 }

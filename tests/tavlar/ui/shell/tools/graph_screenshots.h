@@ -7,5 +7,6 @@ namespace tavlar {
 class Tmainform;
 }
 
-// Saves the graph pictures of the main window into folder; false when one could not be written.
-bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const char* suffix);
+// Opens a generated archive file (written into work) and saves the graph
+// pictures of the main window into folder; false when one could not be made.
+bool save_graph_pictures(tavlar::Tmainform& main, const QString& folder, const QString& work, const char* suffix);

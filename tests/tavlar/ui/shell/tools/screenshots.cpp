@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             selxls->hide();
             std::printf("%s\n", qPrintable(file));
         }
-        if (!save_graph_pictures(*main, out, suffix))
+        if (!save_graph_pictures(*main, out, sandbox.path(), suffix))
             return 1;
         if (!take_viewing_screenshots(program, out, sandbox.path(), suffix))
             return 1;
