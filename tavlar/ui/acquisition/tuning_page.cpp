@@ -204,7 +204,7 @@ bool tuning_page::write_confirmed(const acquire::link_target& t) {
         }
     }
     const QString question = crlf(qtext(text_write_question) + QStringLiteral("\n") + qtext(text_meter) +
-                                  meter_text(place, known_serial(place), langid()));
+                                  meter_text(place, known_serial(place), langid(), QStringLiteral(",\n")));
     return show_box(question, qtext(text_attention), box_kind::question, QMessageBox::Yes | QMessageBox::No,
                     QMessageBox::No) == QMessageBox::Yes;
 }
@@ -303,7 +303,11 @@ void tuning_page::finish(const acquire::job_report& r) {
     }
 }
 
-QString tuning_page::source_text() const { return config_source_text(source_, langid()); }
+QString tuning_page::meter_status_text() const {
+    if (source_.what == config_source::kind::none)
+        return config_source_text(source_, langid());
+    return qtext(text_meter) + meter_text(source_.place, source_.serial, langid());
+}
 
 void tuning_page::timer_tick() {
     c_.sihrotime_time_label->setText(tuning_clock_text(QDateTime::currentDateTime(), langid()));

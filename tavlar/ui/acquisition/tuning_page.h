@@ -74,8 +74,9 @@ class tuning_page : public QObject {
     // Poll period and stall limit of the erase (tests shorten them).
     void set_write_options(const acquire::config_write_options& options) { write_options_ = options; }
 
-    // The line above, in the interface's language.
-    QString source_text() const;
+    // For the status line: the meter whose configuration is shown ("Meter:
+    // serial number ..., network address ..., port ..."), or that none is.
+    QString meter_status_text() const;
 
     Tstirform* erase_window() const { return stir_; }
 

@@ -26,10 +26,10 @@ QString tuning_clock_text(const QDateTime& when, uint8_t language) {
     return locale_of(language).toString(when, QStringLiteral("d MMMM yyyy, HH:mm:ss t"));
 }
 
-QString meter_text(const meter_place& place, std::int32_t serial, uint8_t language) {
+QString meter_text(const meter_place& place, std::int32_t serial, uint8_t language, const QString& before_port) {
     const QString link = place.network ? qtext_in(text_net_address, language).arg(place.address)
                                        : qtext_in(text_direct, language);
-    return serial_text(serial, language) + QStringLiteral(", ") + link + QStringLiteral(", ") +
+    return serial_text(serial, language) + QStringLiteral(", ") + link + before_port +
            qtext_in(text_port, language).arg(place.port);
 }
 

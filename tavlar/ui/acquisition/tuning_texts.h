@@ -25,7 +25,9 @@ struct meter_place {
 
 // "серийный номер 10007, сетевой адрес 7, порт COM1 — /dev/ttyUSB0"; a
 // serial <= 0 is "unknown", a direct line says so instead of an address.
-QString meter_text(const meter_place& place, std::int32_t serial, uint8_t language);
+// `before_port` goes before the port (a line break keeps a path whole).
+QString meter_text(const meter_place& place, std::int32_t serial, uint8_t language,
+                   const QString& before_port = QStringLiteral(", "));
 
 struct config_source {
     enum class kind { none, read, written };

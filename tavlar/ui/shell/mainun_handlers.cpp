@@ -135,7 +135,7 @@ void Tmainform::update_status_line() {
     // The tuning page shows a meter's configuration, which need not be the
     // held archive's meter: there the line names the configuration's meter.
     if (tunep && pagecontrol1->currentWidget() == nastr_sheet) {
-        status_label->setText(tunep->source_text());
+        status_label->setText(tunep->meter_status_text());
         return;
     }
     QString line;

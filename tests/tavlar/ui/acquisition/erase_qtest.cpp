@@ -96,10 +96,12 @@ class EraseTest : public QObject {
 
         read_configuration(main);
         const QString port = QStringLiteral("порт COM1 \u2014 ") + QString::fromStdString(sim.pty_path());
-        QCOMPARE(main->statusBar()->findChild<QLabel*>(QStringLiteral("status_label"))->text(),
-                 main->tunep->source_text());
-        QVERIFY2(main->tunep->source_text().endsWith(QStringLiteral(", сетевой адрес 7, серийный номер 10007")),
-                 qPrintable(main->tunep->source_text()));
+        // The page and the status line name the meter whose configuration is shown.
+        auto* status = main->statusBar()->findChild<QLabel*>(QStringLiteral("status_label"));
+        QTRY_COMPARE(status->text(), QStringLiteral("Прибор: серийный номер 10007, сетевой адрес 7, ") + port);
+        auto* source = main->findChild<QLabel*>(QStringLiteral("config_source_label"));
+        QTRY_VERIFY2(source->toolTip().endsWith(QStringLiteral(", сетевой адрес 7, серийный номер 10007")),
+                     qPrintable(source->toolTip()));
 
         // No archive of this meter is held: the download is offered first;
         // the erase question names the meter and Return answers No.
@@ -114,7 +116,7 @@ class EraseTest : public QObject {
         }
         QVERIFY(question.no_is_default);
         QVERIFY(question.text.startsWith(kWriteQuestion));
-        QVERIFY2(question.text.endsWith(QStringLiteral("\r\nПрибор: серийный номер 10007, сетевой адрес 7, ") + port),
+        QVERIFY2(question.text.endsWith(QStringLiteral("\r\nПрибор: серийный номер 10007, сетевой адрес 7,\r\n") + port),
                  qPrintable(question.text));
         QTest::qWait(200);
         QVERIFY2(!viewer_session().busy() && app_windows().stirform->isHidden(), "Return did not erase the meter");
@@ -153,6 +155,15 @@ class EraseTest : public QObject {
             QVERIFY(script.seen().front().text.startsWith(QStringLiteral("Архив этого прибора загружен, но не сохранен")));
         }
         QVERIFY(!viewer_session().busy());
+
+        // The configuration of meter 8 beside the archive of meter 10007: the
+        // status line names meter 8 only, whose serial number is not known.
+        test::choose_network(main, 8, QString());
+        read_configuration(main);
+        QTRY_COMPARE(status->text(), QStringLiteral("Прибор: серийный номер неизвестен, сетевой адрес 8, ") + port);
+        QVERIFY(!source->toolTip().contains(QStringLiteral("10007")));
+        main->pagecontrol1->setCurrentWidget(main->load_page);
+        QVERIFY(status->text().contains(QStringLiteral("10007"))); // the held archive's line again
         QVERIFY(test::close_discarding(main));
     }
 
