@@ -319,11 +319,12 @@ void tuning_page::timer_tick() {
             emit source_changed();
         }
     }
-    // One line under the buttons: a long device name is cut in the middle,
+    // One line under the buttons: a long line is cut at its end (the status
+    // line below names the meter in full on this page),
     // the whole text is in the tooltip.
     if (const QString source = config_source_text(source_, langid()); source_label_->toolTip() != source) {
         source_label_->setToolTip(source);
-        source_label_->setText(source_label_->fontMetrics().elidedText(source, Qt::ElideMiddle, kSourceWidth));
+        source_label_->setText(source_label_->fontMetrics().elidedText(source, Qt::ElideRight, kSourceWidth));
         source_label_->adjustSize();
     }
 }
