@@ -52,7 +52,7 @@ meter_place place_of(const acquire::link_target& t) {
 }
 
 tuning_page::tuning_page(const tuning_page_controls& controls, download_page& link, Tstirform* erase_window,
-                         const archive_document& doc, QObject* parent)
+                         archive_document& doc, QObject* parent)
     : QObject(parent), c_(controls), link_(link), stir_(erase_window), poll_timer_(new QTimer(this)),
       source_label_(place<QLabel>(c_.rdescrs_button->parentWidget(), "config_source_label", 8, 212)), doc_(doc) {
     if (!stir_)
@@ -61,7 +61,7 @@ tuning_page::tuning_page(const tuning_page_controls& controls, download_page& li
         // The application's window belongs to this page's window, so it can be modal to it.
         stir_->setParent(c_.rdescrs_button->window(), stir_->windowFlags());
     // A download's refresh records where the held archive came from; any other refresh forgets it.
-    doc_observer_ = const_cast<archive_document&>(doc_).add_observer([this](document_change change) {
+    doc_observer_ = doc_.add_observer([this](document_change change) {
         if (change != document_change::archive)
             return;
         const acquire::link_target& t = viewer_session().target();
@@ -94,7 +94,7 @@ tuning_page::tuning_page(const tuning_page_controls& controls, download_page& li
 }
 
 tuning_page::~tuning_page() {
-    const_cast<archive_document&>(doc_).remove_observer(doc_observer_);
+    doc_.remove_observer(doc_observer_);
     // A command this page started ends with the page (the session outlives it).
     if (op_ != operation::none) {
         viewer_session().cancel();

@@ -56,7 +56,7 @@ class tuning_page : public QObject {
     // erase window is the application's (a page-owned one when null); the
     // document tells which meter's archive is held and whether it is saved.
     tuning_page(const tuning_page_controls& controls, download_page& link, Tstirform* erase_window,
-                const archive_document& doc, QObject* parent = nullptr);
+                archive_document& doc, QObject* parent = nullptr);
     ~tuning_page() override;
 
     // Writes descriptors into the page's controls.
@@ -118,7 +118,7 @@ class tuning_page : public QObject {
     QLabel* source_label_;
     acquire::link_target op_target_{};
     config_source source_;
-    const archive_document& doc_;
+    archive_document& doc_; // observed: where the held archive came from
     int doc_observer_ = -1;
     std::optional<meter_place> held_from_; // where the held archive was downloaded from
     acquire::config_write_options write_options_;
