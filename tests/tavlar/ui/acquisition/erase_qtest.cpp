@@ -196,6 +196,15 @@ class EraseTest : public QObject {
             QVERIFY(script.seen().front().text.startsWith(QStringLiteral("Идет стирание архива. Подождите ...\r\n")));
         }
         QVERIFY(main->isVisible());
+        {
+            // The key itself, pressed on the main window: the program stays (a refusal box, if any, is answered).
+            test::modal_script script;
+            script.press(QMessageBox::Ok);
+            QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+            QTest::qWait(300);
+        }
+        QVERIFY(main->isVisible());
+        QVERIFY(stir->isVisible());
         QVERIFY(viewer_session().busy());
         QVERIFY(main->state_obmen_edit->text() != QStringLiteral("Задача выполнена"));
 
