@@ -105,6 +105,8 @@ public:
     bool busy() const { return running_ != operation::none; }
     // The operation running, or none.
     operation running() const { return running_; }
+    // The link state the running operation published (0 when none runs).
+    std::uint8_t running_link_state() const { return job_ && busy() ? job_->link_state() : 0; }
     // The operation last started (running or ended).
     operation last() const { return last_; }
     // Why the last operation failed or a start was refused; nothing after a success or a cancel.

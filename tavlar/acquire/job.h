@@ -109,6 +109,8 @@ public:
     void cancel();
     // The link state reported until the work publishes its own.
     void set_initial_link_state(std::uint8_t state) { context_->link_state = state; }
+    // The link state the work published last (without polling for the end).
+    std::uint8_t link_state() const { return static_cast<std::uint8_t>(context_->link_state.load()); }
     // Waits for the end (command-line front ends and tests); the report of the end.
     job_report wait(std::chrono::milliseconds step = std::chrono::milliseconds(20));
 

@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 536> k_table{{
+constexpr std::array<text_entry, 547> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -655,6 +655,37 @@ constexpr std::array<text_entry, 536> k_table{{
     {2306, "На носителе нет архива с номером ", "The carrier holds no archive number "},
     {2307, "Линия связи с прибором пропала (устройство порта исчезло): ",
      "The line to the meter died (the port's device is gone): "},
+    // Configuration write: the meter it goes to, the checks before the erase, the erase's abnormal ends.
+    {2420, "Прибор: ", "Meter: "},
+    {2421, "серийный номер %1", "serial number %1"},
+    {2422, "сетевой адрес %1", "network address %1"},
+    {2423, "прямое соединение", "direct line"},
+    {2424, "порт %1", "port %1"},
+    {2425, "Конфигурация этого прибора не прочитана в этом сеансе: на странице значения по умолчанию или "
+           "другого прибора. Нажмите \"Прочитать конфигурацию\", измените ее и запишите. В прибор ничего не записано.",
+     "The configuration of this meter was not read in this session: the page shows defaults or another meter's "
+     "values. Press \"Read configuration\", change it and write it. Nothing was written to the meter."},
+    {2426, "Архив этого прибора не загружен и не сохранен, а запись конфигурации сотрет все архивы в приборе.\n"
+           "Загрузить архив сейчас? Да - загрузить (запись отменяется: сохраните архив и запишите конфигурацию "
+           "снова), Нет - записать без загрузки.",
+     "The archive of this meter is neither downloaded nor saved, and writing the configuration erases every "
+     "archive in the meter.\nDownload the archive now? Yes - download (the write is called off: save the archive "
+     "and write the configuration again), No - write without it."},
+    {2427, "Прибор больше минуты не сообщает о ходе стирания: архивы прибора стерты или стерты частично, новая "
+           "конфигурация не записана. Проверьте связь и запишите конфигурацию снова.",
+     "The meter has reported no erase progress for over a minute: its archives are erased or partly erased and "
+     "the new configuration was not written. Check the line and write the configuration again."},
+    {2428, "Архивы прибора стерты или стерты частично, новая конфигурация не записана: запишите конфигурацию снова.",
+     "The meter's archives are erased or partly erased and the new configuration was not written: write the "
+     "configuration again."},
+    {2429, "Архив этого прибора загружен, но не сохранен, а запись конфигурации сотрет все архивы в приборе.\n"
+           "Сохранить архив сейчас? Да - сохранить, Нет - записать без сохранения.",
+     "The archive of this meter is downloaded but not saved, and writing the configuration erases every archive "
+     "in the meter.\nSave the archive now? Yes - save it, No - write without saving."},
+    {2430, "Программу можно закрыть, когда запись конфигурации закончится: прерванная запись оставит архивы "
+           "прибора стертыми, а конфигурацию не записанной.",
+     "The program can be closed once the configuration write has ended: a write cut off leaves the meter's "
+     "archives erased and its configuration not written."},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

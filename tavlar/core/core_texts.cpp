@@ -121,6 +121,8 @@ constexpr entry table[] = {
     {text_id::acq_erase_stopped, 2301},
     {text_id::acq_carrier_no_entry, 2306},
     {text_id::acq_line_lost, 2307},
+    {text_id::acq_erase_stalled, 2427},
+    {text_id::acq_erased_not_configured, 2428},
 };
 
 constexpr std::size_t key_count = static_cast<std::size_t>(text_id::count_);

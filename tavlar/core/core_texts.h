@@ -52,7 +52,7 @@ enum class text_id {
     acq_connection_error, acq_driver_error, acq_config_read, acq_erase_driver, acq_config_not_written,
     acq_config_written, acq_clock_written, acq_erase_finished, acq_erase_processed,
     acq_clock_out_of_range, acq_erase_error, acq_erase_stopped, acq_carrier_no_entry,
-    acq_line_lost,
+    acq_line_lost, acq_erase_stalled, acq_erased_not_configured,
     count_ // keep last
 };
 

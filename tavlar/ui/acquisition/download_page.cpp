@@ -155,8 +155,10 @@ void download_page::timer_tick() {
     c_.speed_combo->setEnabled(!busy);
     c_.port_combo->setEnabled(!busy);
     c_.break_button->setEnabled(busy && poll_timer_->isActive());
-    const int state =
-        session.running() == acquire::operation::network_download ? 7 : acquire::library_link_state();
+    // A configuration write says it erases between its exchanges (the library would say "done").
+    const int state = session.running() == acquire::operation::network_download ? 7
+                      : session.running() == acquire::operation::config_write ? session.running_link_state()
+                                                                              : acquire::library_link_state();
     if (state < int(link_state_texts_.size()) && c_.state_obmen_edit->text() != link_state_texts_[size_t(state)])
         c_.state_obmen_edit->setText(link_state_texts_[size_t(state)]);
 }

@@ -4,6 +4,7 @@
 
 #include "aboutun.h"
 #include "ui/acquisition/device_choice.h"
+#include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/download_page.h"
 #include "ui/acquisition/tuning_page.h"
 #include "ui/common/controls.h"
@@ -131,6 +132,12 @@ void Tmainform::tab_check() {
 }
 
 void Tmainform::update_status_line() {
+    // The tuning page shows a meter's configuration, which need not be the
+    // held archive's meter: there the line names the configuration's meter.
+    if (tunep && pagecontrol1->currentWidget() == nastr_sheet) {
+        status_label->setText(tunep->meter_status_text());
+        return;
+    }
     QString line;
     qsizetype path_start = 0, path_length = 0; // the file path, shortened first in a narrow window
     switch (doc_.origin()) {
@@ -325,6 +332,12 @@ void Tmainform::createdir_buttonClick() {
 // --- closing -------------------------------------------------------------------
 
 bool Tmainform::FormCloseQuery() {
+    // Closing cannot cut off a configuration write: the meter would be left
+    // erased and not configured.
+    if (viewer_session().running() == acquire::operation::config_write) {
+        show_box(qtext(453) + QStringLiteral("\r\n") + qtext(2430), QStringLiteral("!"), box_kind::warning);
+        return false;
+    }
     // A running export is waited for: closing would cut it off half-written.
     if (xls_export_ && xls_export_->active())
         return false;
