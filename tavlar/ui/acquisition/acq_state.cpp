@@ -22,19 +22,8 @@ QString session_error_text(const acquire::session_error& error) {
 }
 
 void show_session_error(const acquire::acquisition_session& session) {
-    const auto& error = session.error();
-    if (!error)
-        return;
-    if (error->message && !error->port) {
-        acquire::job_report r;
-        r.phase = acquire::job_phase::failed;
-        r.message = error->message;
-        show_job_message(r);
-        return;
-    }
-    // A port that did not open, a busy line, or a failure the state field shows.
-    if (error->port || error->refused_busy)
-        show_box(session_error_text(*error), QStringLiteral("ERROR"), box_kind::error);
+    if (session.error())
+        show_failure(*session.error());
 }
 
 } // namespace tavlar

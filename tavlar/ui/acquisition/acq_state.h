@@ -20,8 +20,9 @@ acquire::tarcdescr_i& editable_descriptors();
 // The text of a session error in the viewer's language.
 QString session_error_text(const acquire::session_error& error);
 
-// Shows the last operation's failure (its message box, with the port's
-// diagnosis when the port did not open), if any.
+// Shows the last operation's failure in one box (its message, or the port's
+// diagnosis when the port did not open, or the link state of a direct line
+// that failed, followed by what to check), if any.
 void show_session_error(const acquire::acquisition_session& session);
 
 } // namespace tavlar
