@@ -2,7 +2,7 @@
 
 #include "base/strings.h"
 #include "job_messages.h"
-#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
 
 namespace tavlar {
 
@@ -19,6 +19,16 @@ acquire::tarcdescr_i& editable_descriptors() {
 QString session_error_text(const acquire::session_error& error) {
     const language lang = langid() == lang_english ? language::english : language::russian;
     return QString::fromStdString(error.text(acquisition_texts(), lang));
+}
+
+QString carrier_failure_text(const acquire::acquisition_session& session) {
+    QString text = qtext(1217);
+    if (const auto& error = session.error()) {
+        if (error->port)
+            text += QStringLiteral("\r\n") + session_error_text(*error);
+        text += failure_advice_lines(*error);
+    }
+    return text;
 }
 
 void show_session_error(const acquire::acquisition_session& session) {

@@ -43,14 +43,17 @@ void show_job_message(const acquire::job_report& report) {
                  kind_of(m.caption));
 }
 
+QString failure_advice_lines(const acquire::session_error& error) {
+    const std::string advice = acquire::failure_advice(error, current_language());
+    return advice.empty() ? QString() : QLatin1Char('\n') + QString::fromStdString(advice);
+}
+
 void show_failure(const acquire::session_error& error) {
     // The port's own diagnosis stands for the message when the port did not open.
     const bool own_message = error.message && !error.port;
     const acquire::message_caption caption = own_message ? error.message->caption : acquire::message_caption::error;
-    QString text = QString::fromStdString(error.text(acquisition_texts(), current_language()));
-    const std::string advice = acquire::failure_advice(error, current_language());
-    if (!advice.empty())
-        text += QLatin1Char('\n') + QString::fromStdString(advice);
+    const QString text =
+        QString::fromStdString(error.text(acquisition_texts(), current_language())) + failure_advice_lines(error);
     show_box(text, caption_of(caption), kind_of(caption));
     const acquire::job_message* m = own_message ? &*error.message : nullptr;
     if (m && m->follow_up && m->follow_up_separate)

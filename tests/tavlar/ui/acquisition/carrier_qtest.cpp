@@ -107,7 +107,11 @@ class CarrierTest : public QObject {
         QVERIFY(read_and_wait(v.main));
         QVERIFY(script.done());
         QCOMPARE(script.seen().size(), size_t(1)); // one box only
-        QCOMPARE(script.seen()[0].text, QStringLiteral("Ошибка связи"));
+        QCOMPARE(script.seen()[0].text,
+                 QStringLiteral("Ошибка связи\nПорт COM1 (%1), 9600 бит/с, съемник архивов.\n"
+                                "Проверьте: подключение и питание съемника, кабель и разъемы, выбранный порт, "
+                                "скорость связи.")
+                     .arg(QString::fromStdString(v.sim.pty_path())));
         QCOMPARE(v.lines().size(), 3);
         QCOMPARE(v.main->syom_ListBox->currentRow(), -1);
         QVERIFY(v.main->syom_head_label->text().contains(QStringLiteral("Файлов: 10")));
@@ -130,7 +134,7 @@ class CarrierTest : public QObject {
         QVERIFY(read_and_wait(v.main));
         QVERIFY(script.done());
         QVERIFY(refused);
-        QCOMPARE(script.seen()[1].text, QStringLiteral("Ошибка связи"));
+        QVERIFY(script.seen()[1].text.startsWith(QStringLiteral("Ошибка связи\nПорт COM1 (")));
         QCOMPARE(v.lines(), QStringList({"old line"}));
         QVERIFY(v.main->close());
     }
@@ -235,7 +239,7 @@ class CarrierTest : public QObject {
             .press(QMessageBox::Ok);
         v.main->clear_syom_button->click();
         QTRY_VERIFY_WITH_TIMEOUT(clear.done(), 20000);
-        QCOMPARE(clear.seen()[2].text, QStringLiteral("Ошибка связи"));
+        QVERIFY(clear.seen()[2].text.startsWith(QStringLiteral("Ошибка связи\n")));
         QCOMPARE(v.lines().size(), 1);
         QVERIFY(v.main->close());
     }
