@@ -10,26 +10,12 @@
 #include "surelcom.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThread>
+#include <QTest>
 
 namespace {
-
-// Runs the event loop until cond holds (a picture tool, not the program).
-bool wait_for(const std::function<bool()>& cond, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // A step that takes a picture of the message box and presses a button.
 test::modal_script::step picture_then(QMessageBox::StandardButton button, const QString& out, const char* name,
@@ -64,7 +50,7 @@ bool take_failure_shots(tavlar::Tmainform* main, const QString& out, const QStri
     // Runs one download, answering its boxes with the steps given.
     const auto download = [&](test::modal_script& boxes) {
         main->askbutton->click();
-        return wait_for([&] { return finished() && boxes.done(); });
+        return QTest::qWaitFor([&] { return finished() && boxes.done(); }, 30000);
     };
 
     // A meter that answers with a Modbus exception, asked while the archive
