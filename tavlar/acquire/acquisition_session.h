@@ -58,6 +58,8 @@ struct session_error {
     std::optional<port_diagnosis> port;    // the port did not open: its own diagnosis
     std::optional<job_message> message;    // the operation's message, if it had one
     std::uint8_t link_state = 0;           // the link status at the end
+    link_target target;                    // where the operation went
+    std::string device;                    // the device path of the target's port
 
     // The text to show: the port diagnosis when the port did not open (it
     // tells more than "no communication"), else the operation's message, else

@@ -45,6 +45,10 @@ struct job_message {
     std::optional<text_id> follow_up;
     bool follow_up_separate = false;
     message_caption caption = message_caption::error;
+    // What the text refers to, for the lines that explain a failure (failure_advice.h).
+    std::optional<std::uint8_t> exception_code; // the code of a Modbus exception reply
+    std::optional<std::uint8_t> reply_address;  // the network address a reply came from
+    std::optional<std::uint8_t> device_type;    // the type byte of a refused frame or carrier entry
 
     // The whole text of the first box (the follow-up included when in the same box).
     std::string first_box(const text_source& texts) const;

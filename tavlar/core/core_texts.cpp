@@ -83,6 +83,7 @@ constexpr entry table[] = {
     {text_id::msg_checksum_2, 809},
     {text_id::msg_not_template, 335},
     {text_id::msg_too_large, 336},
+    {text_id::msg_no_event_ring, 2450},
     {text_id::link_no_communication, 350},
     {text_id::link_requesting, 351},
     {text_id::link_no_answer, 352},

@@ -41,7 +41,7 @@ enum class text_id {
     medium_water, medium_water_steam, medium_self_stream, medium_oil,
     // messages of the model build and the template loader
     msg_params_driver, msg_params_checksum, msg_descr_driver, msg_checksum_1, msg_checksum_2,
-    msg_not_template, msg_too_large,
+    msg_not_template, msg_too_large, msg_no_event_ring,
     // link states 0..13, in the order of the link status codes (link_state_text)
     link_no_communication, link_requesting, link_no_answer, link_connection_error, link_no_flash,
     link_setting_speed, link_speed_error, link_downloading, link_breaking, link_receive_error,

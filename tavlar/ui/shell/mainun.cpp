@@ -123,6 +123,8 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
     connect(loadp, &download_page::archive_downloaded, this, &Tmainform::take_downloaded_slot);
     connect(loadp, &download_page::download_started, this, &Tmainform::acquisition_started);
     connect(loadp, &download_page::download_failed, this, &Tmainform::acquisition_failed);
+    // A new download would take an unsaved downloaded archive with it: asked as at closing.
+    loadp->before_download = [this] { return settle_unsaved_archive(2451); };
     build_menus();
     build_dialogs();
 

@@ -54,9 +54,10 @@ namespace {
 // Width a window keeps for its frame buttons; the caption text must leave it free.
 constexpr int k_min_track_width = 136;
 
-// Lower case, ".ss5" added when there is no dot, then the last n characters behind "...".
+// ".ss5" added when there is no dot, then the last n characters behind "...".
+// The case stays: two paths that differ only in case are two files here.
 QString shorten_file_name(const QString& name, int n) {
-    QString s = name.toLower();
+    QString s = name;
     if (!s.contains(QLatin1Char('.')))
         s += QStringLiteral(".ss5");
     if (s.size() < n)
@@ -341,15 +342,19 @@ bool Tmainform::FormCloseQuery() {
     // A running export is waited for: closing would cut it off half-written.
     if (xls_export_ && xls_export_->active())
         return false;
+    return settle_unsaved_archive(302);
+}
+
+bool Tmainform::settle_unsaved_archive(int question) {
     while (!doc_.archive_saved()) {
-        const auto answer = show_box(qtext(302), qtext(303), box_kind::question,
+        const auto answer = show_box(qtext(question), qtext(303), box_kind::question,
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return false;
         if (answer == QMessageBox::No)
             return true;
         saveas_command();
-        // An Excel export goes on after the command returned: closing waits for it.
+        // An Excel export goes on after the command returned: it is waited for.
         if (xls_export_ && xls_export_->active())
             return false;
     }

@@ -250,6 +250,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1900, 1911}, // the viewer's own: ports window, directory port, tuning page origin, retries
         {2300, 2307}, // meter writes refused or stopped, archive files the auto-load refuses
         {2420, 2430}, // the viewer's own: configuration write checks and the erase's abnormal ends
+        {2450, 2487}, // failed meter operations explained, a download without the event ring, a download replacing an unsaved one
     });
     std::vector<int32_t> actual;
     for (const text_entry& e : text_table()) {
@@ -260,7 +261,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 547u);
+    EXPECT_EQ(actual.size(), 585u);
     EXPECT_EQ(actual, expected);
 }
 

@@ -119,7 +119,8 @@ class PagesTest : public QObject {
             script.press(QMessageBox::Ok);
             button->click();
             QTRY_VERIFY_WITH_TIMEOUT(script.done(), 20000);
-            QCOMPARE(script.seen().front().text, QStringLiteral("COM1 (/nonexistent): нет такого устройства"));
+            QCOMPARE(script.seen().front().text, QStringLiteral("COM1 (/nonexistent): нет такого устройства\n"
+                                                                "Проверьте: выбранный порт, подключен ли адаптер порта."));
             QVERIFY(!viewer_session().busy());
             QVERIFY(!program.document().archive_loaded());
         }
@@ -159,7 +160,7 @@ class PagesTest : public QObject {
             QCOMPARE(main->state_obmen_edit->text(), QStringLiteral("Загрузка архива"));
         }
         {
-            // A network image has no service area, so its event ring cannot be read: one box.
+            // A network image has no service area: one note that it holds no event ring.
             test::modal_script script;
             script.press(QMessageBox::Ok);
             QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 20000);
@@ -303,7 +304,13 @@ class PagesTest : public QObject {
         script.press(QMessageBox::Ok);
         QTest::mouseClick(main->rdescrs_button, Qt::LeftButton);
         QTRY_VERIFY(script.done());
-        QCOMPARE(script.seen().front().text, QStringLiteral("Ошибка контрольной суммы"));
+        // The message first, then where the meter was asked and what to check.
+        const QStringList lines = script.seen().front().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Ошибка контрольной суммы"));
+        QCOMPARE(lines[1], QStringLiteral("Порт COM1 (%1), 9600 бит/с, сеть RS-485, адрес прибора 7.")
+                               .arg(QString::fromStdString(sim.pty_path())));
+        QVERIFY(lines[2].startsWith(QStringLiteral("Проверьте: кабель и разъемы")));
         QCOMPARE(script.seen().front().title, QStringLiteral("ERROR"));
         QTRY_VERIFY(main->rdescrs_button->isEnabled());
         QVERIFY(main->close());
