@@ -1,6 +1,7 @@
 #include "acquisition_session.h"
 
 #include "downloads.h"
+#include "port_devices.h"
 
 #include "surelcom.h"
 
@@ -8,6 +9,13 @@
 #include <utility>
 
 namespace tavlar::acquire {
+
+namespace {
+
+// The device path the target's port opens (for the messages of a failure).
+std::string device_of(const link_target& t) { return t.port_index < kPortCount ? port_device(t.port_index) : std::string(); }
+
+} // namespace
 
 std::string_view operation_name(operation op) {
     switch (op) {
@@ -65,6 +73,7 @@ bool acquisition_session::start(operation op, std::unique_ptr<job> j) {
         session_error e;
         e.what = op;
         e.refused_busy = true;
+        e.target = target_;
         error_ = e;
         return false;
     }
@@ -78,6 +87,8 @@ bool acquisition_session::start(operation op, std::unique_ptr<job> j) {
         session_error e;
         e.what = op;
         e.message = r.message;
+        e.target = running_target_;
+        e.device = device_of(running_target_);
         error_ = e;
         job_.reset();
         return false;
@@ -131,6 +142,8 @@ void acquisition_session::finish(const job_report& r) {
     e.message = r.message;
     e.link_state = r.link_state;
     e.port = last_port_failure(running_target_.port_index);
+    e.target = running_target_;
+    e.device = device_of(running_target_);
     error_ = e;
 }
 

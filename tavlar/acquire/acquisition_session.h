@@ -58,6 +58,8 @@ struct session_error {
     std::optional<port_diagnosis> port;    // the port did not open: its own diagnosis
     std::optional<job_message> message;    // the operation's message, if it had one
     std::uint8_t link_state = 0;           // the link status at the end
+    link_target target;                    // where the operation went
+    std::string device;                    // the device path of the target's port
 
     // The text to show: the port diagnosis when the port did not open (it
     // tells more than "no communication"), else the operation's message, else
@@ -105,6 +107,8 @@ public:
     bool busy() const { return running_ != operation::none; }
     // The operation running, or none.
     operation running() const { return running_; }
+    // The link state the running operation published (0 when none runs).
+    std::uint8_t running_link_state() const { return job_ && busy() ? job_->link_state() : 0; }
     // The operation last started (running or ended).
     operation last() const { return last_; }
     // Why the last operation failed or a start was refused; nothing after a success or a cancel.

@@ -34,11 +34,20 @@ job_outcome write_config(job_context& ctx, const link_target& target, const std:
     std::array<std::uint8_t, 32> request{};
     std::vector<std::uint8_t> reply;
     ctx.stage = int(config_write_stage::erase_request);
+    ctx.link_state = int(erase_link_state::request);
     s5_modbus_erasearc(target.net_address, request.data(), 32);
     if (auto bad = exchange_checked(target, std::span(request).first(10), {32, 10, 8}, text_id::acq_erase_driver, 8, reply))
         return job_outcome::failure(*bad);
 
+    // From here on the meter's archives are (being) erased: every end but
+    // success says so, and that the configuration must be written again.
+    const auto erased = [](job_message m, text_id what_now = text_id::acq_erased_not_configured) {
+        m.follow_up = what_now;
+        m.follow_up_separate = false;
+        return job_outcome::failure(std::move(m));
+    };
     ctx.stage = int(config_write_stage::erasing);
+    ctx.link_state = int(erase_link_state::erasing);
     ctx.percent = 0;
     auto last_change = std::chrono::steady_clock::now();
     int last_progress = -1;
@@ -47,28 +56,25 @@ job_outcome write_config(job_context& ctx, const link_target& target, const std:
         if (!ctx.wait_for(options.poll_period))
             return {job_phase::cancelled, job_message{text_id::acq_erase_stopped}};
         if (auto bad = exchange_checked(target, std::span(request).first(8), {32, 8, 7}, text_id::acq_erase_driver, 7, reply))
-            return job_outcome::failure(*bad);
+            return erased(*bad);
         const std::uint8_t state = reply[3];
         if (state == 1)
             break;
-        if (state >= 2) {
-            job_message m{text_id::acq_erase_error};
-            m.follow_up = text_id::acq_config_not_written;
-            m.follow_up_separate = true;
-            return job_outcome::failure(m);
-        }
+        if (state >= 2)
+            return erased(job_message{text_id::acq_erase_error});
         const auto now = std::chrono::steady_clock::now();
         if (reply[4] != last_progress) {
             last_progress = reply[4];
             last_change = now;
         } else if (now - last_change >= options.stall_limit) {
-            return job_outcome::failure(text_id::acq_exchange_error);
+            return erased(job_message{text_id::acq_exchange_error}, text_id::acq_erase_stalled);
         }
         ctx.percent = reply[4];
     }
 
     ctx.percent = 100;
     ctx.stage = int(config_write_stage::writing);
+    ctx.link_state = int(erase_link_state::writing);
     s5_modbus_writedescrs(target.net_address, request.data(), 32, block.data(), 30);
     exchange_reply r = exchange(target, std::span(request).first(30), {32, 30, 8}, text_id::acq_erase_driver);
     if (r.failure) {

@@ -27,6 +27,11 @@ enum class config_write_stage : int {
     writing = 2,       // erase finished (percent 100), descriptors being written
 };
 
+// The link states a configuration write reports (entries of the link state
+// texts): "Request on erasing of archive", "Erasing archive", and
+// "Requesting communication" while the descriptors go out.
+enum class erase_link_state : int { request = 11, erasing = 13, writing = 1 };
+
 struct config_write_options {
     std::chrono::milliseconds poll_period{500};
     // A meter that reports "erasing" without progress for this long ends the
@@ -38,8 +43,9 @@ struct config_write_options {
 // descriptor block; success reports "New configuration written" (caption
 // "!!!"). Cancel stops the erase polling and ends the job cancelled with a
 // message that the archives are (partly) erased and the configuration must be
-// written again; a meter that reports an erase error ends it with "Error
-// erasing the archive".
+// written again. Every failure once the erase was accepted (an exchange or
+// check failure, an erase error, a stall) keeps its own first line and adds
+// the same in the same box.
 std::unique_ptr<job> make_config_write(const link_target& target, const std::array<std::uint8_t, 21>& block,
                                        config_write_options options = {});
 

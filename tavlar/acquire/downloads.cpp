@@ -22,6 +22,13 @@ constexpr std::uint8_t link_downloading = 7;
 constexpr int reply_length = 42;
 constexpr std::uint8_t frame_flash_error = 1, frame_first = 2, frame_last = 4;
 
+// "Incorrect device type", with the type byte found.
+job_message wrong_type_message(std::uint8_t type) {
+    job_message m(text_id::acq_wrong_type);
+    m.device_type = type;
+    return m;
+}
+
 // The library's download, polled until it ends; the slot goes to *slot.
 job_outcome run_direct(job_context& ctx, const link_target& target, std::uint8_t* slot) {
     if (ctx.cancelled())
@@ -48,7 +55,13 @@ job_outcome run_direct(job_context& ctx, const link_target& target, std::uint8_t
         return job_outcome::success();
     s5_free_data(*slot);
     *slot = no_slot;
-    return ctx.cancelled() ? job_outcome::cancelled() : job_outcome{job_phase::failed, std::nullopt};
+    if (ctx.cancelled())
+        return job_outcome::cancelled();
+    // A line that died under the download is named as such; any other failure
+    // is told by the link state.
+    if (const auto gone = vanished_port_device())
+        return job_outcome::failure(text_id::acq_line_lost, *gone);
+    return job_outcome{job_phase::failed, std::nullopt};
 }
 
 std::unique_ptr<job> direct_job(const link_target& target, std::shared_ptr<std::uint8_t> slot,
@@ -90,25 +103,25 @@ public:
     }
 
 private:
-    job_outcome abort(std::optional<text_id> text, std::string suffix = {}) {
+    job_outcome abort(std::optional<job_message> message) {
         if (exchange_slot_ != no_slot)
             s5_free_data(exchange_slot_);
         exchange_slot_ = no_slot;
         s5_force_svaz_state(0);
         s5_com_close();
-        if (!text)
+        if (!message)
             return job_outcome::cancelled();
         // A line that died mid-reply looks like a bad reply; name it as it is.
         if (const auto gone = vanished_port_device())
             return job_outcome::failure(text_id::acq_line_lost, *gone);
-        return job_outcome::failure(*text, std::move(suffix));
+        return job_outcome::failure(std::move(*message));
     }
 
     // A frame that was damaged, short, from another meter or missing. With
     // retries the download goes on at the missing frame once the meter's frame
     // address is proven, else from the meter's next first frame (frame_retry.h);
     // without, or with the attempts used up, it ends with the text.
-    std::optional<job_outcome> bad_frame(text_id text) {
+    std::optional<job_outcome> bad_frame(job_message text) {
         if (exchange_slot_ != no_slot)
             s5_free_data(exchange_slot_);
         exchange_slot_ = no_slot;
@@ -142,9 +155,9 @@ private:
         if (!crc_ok)
             return bad_frame(text_id::acq_checksum);
         if (exception)
-            return abort(text_id::acq_modbus_error, std::to_string(code));
+            return abort(modbus_exception_message(code));
         if (address_ != 0 && reply[0] != address_)
-            return bad_frame(text_id::acq_address_mismatch);
+            return bad_frame(address_mismatch_message(reply[0]));
         if (length != reply_length)
             return bad_frame(text_id::acq_frame_size);
         const std::uint8_t flags = reply[3];
@@ -160,7 +173,7 @@ private:
         if (flags & frame_flash_error)
             return abort(text_id::acq_flash_error);
         if (reply[4] != meter_type_code)
-            return abort(text_id::acq_wrong_type);
+            return abort(wrong_type_message(reply[4]));
         if (flags & frame_first) {
             if (reply[5] > 3)
                 return abort(text_id::acq_read_error);
@@ -224,8 +237,8 @@ std::unique_ptr<job> make_carrier_download(const link_target& target, std::optio
     *slot = no_slot;
     if (entry_type && *entry_type != meter_type_code) {
         return std::make_unique<job>([](job_context&) { return job_outcome::cancelled(); },
-                                     [] {
-                                         job_message m(text_id::acq_wrong_type);
+                                     [type = *entry_type] {
+                                         job_message m = wrong_type_message(type);
                                          m.caption = message_caption::notice; // an information box
                                          return std::optional(job_outcome::failure(m));
                                      });
@@ -249,9 +262,11 @@ std::unique_ptr<job> make_carrier_download(const link_target& target, std::optio
         if (!ok)
             return job_outcome::failure(text_id::acq_connection_error);
         // The list as read now says what the entry holds, whatever the caller remembered.
-        if (entry_index != 255 && entry.type_code != meter_type_code)
-            return job_outcome::failure(text_id::acq_wrong_type,
-                                        ": " + surel::text::get_length_prefixed(entry.type_name));
+        if (entry_index != 255 && entry.type_code != meter_type_code) {
+            job_message m = wrong_type_message(entry.type_code);
+            m.suffix = ": " + surel::text::get_length_prefixed(entry.type_name);
+            return job_outcome::failure(std::move(m));
+        }
         return std::nullopt;
     });
 }

@@ -45,6 +45,10 @@ struct job_message {
     std::optional<text_id> follow_up;
     bool follow_up_separate = false;
     message_caption caption = message_caption::error;
+    // What the text refers to, for the lines that explain a failure (failure_advice.h).
+    std::optional<std::uint8_t> exception_code; // the code of a Modbus exception reply
+    std::optional<std::uint8_t> reply_address;  // the network address a reply came from
+    std::optional<std::uint8_t> device_type;    // the type byte of a refused frame or carrier entry
 
     // The whole text of the first box (the follow-up included when in the same box).
     std::string first_box(const text_source& texts) const;
@@ -109,6 +113,8 @@ public:
     void cancel();
     // The link state reported until the work publishes its own.
     void set_initial_link_state(std::uint8_t state) { context_->link_state = state; }
+    // The link state the work published last (without polling for the end).
+    std::uint8_t link_state() const { return static_cast<std::uint8_t>(context_->link_state.load()); }
     // Waits for the end (command-line front ends and tests); the report of the end.
     job_report wait(std::chrono::milliseconds step = std::chrono::milliseconds(20));
 

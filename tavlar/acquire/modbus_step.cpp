@@ -59,6 +59,18 @@ exchange_reply direct_exchange(std::span<const std::uint8_t> request, const exch
 
 } // namespace
 
+job_message modbus_exception_message(std::uint8_t code) {
+    job_message m(text_id::acq_modbus_error, std::to_string(code));
+    m.exception_code = code;
+    return m;
+}
+
+job_message address_mismatch_message(std::uint8_t reply_address) {
+    job_message m(text_id::acq_address_mismatch);
+    m.reply_address = reply_address;
+    return m;
+}
+
 void select_port(const link_target& target) { s5_set_port(target.port_index, speed_key(target.speed_index)); }
 
 exchange_reply exchange(const link_target& target, std::span<const std::uint8_t> request,
@@ -74,9 +86,11 @@ std::optional<job_message> check_reply(const link_target& target, std::span<cons
     if (!crc_ok)
         return job_message{text_id::acq_checksum};
     if (exception)
-        return job_message{text_id::acq_modbus_error, std::to_string(code)};
-    if (target.net_address != 0 && (reply.empty() || reply[0] != target.net_address))
+        return modbus_exception_message(code);
+    if (target.net_address != 0 && reply.empty())
         return job_message{text_id::acq_address_mismatch};
+    if (target.net_address != 0 && reply[0] != target.net_address)
+        return address_mismatch_message(reply[0]);
     return std::nullopt;
 }
 

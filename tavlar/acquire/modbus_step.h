@@ -32,6 +32,11 @@ void select_port(const link_target& target);
 exchange_reply exchange(const link_target& target, std::span<const std::uint8_t> request,
                         const exchange_sizes& sizes, text_id start_failure);
 
+// The messages of a Modbus exception reply and of a reply from another
+// address, with the code or address they refer to.
+job_message modbus_exception_message(std::uint8_t code);
+job_message address_mismatch_message(std::uint8_t reply_address);
+
 // The reply checks in order: checksum, Modbus exception (with its number),
 // network address (when the target's address is not 0); nothing when accepted.
 std::optional<job_message> check_reply(const link_target& target, std::span<const std::uint8_t> reply, int buffer_size);

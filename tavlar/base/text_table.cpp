@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 536> k_table{{
+constexpr std::array<text_entry, 585> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -655,6 +655,77 @@ constexpr std::array<text_entry, 536> k_table{{
     {2306, "На носителе нет архива с номером ", "The carrier holds no archive number "},
     {2307, "Линия связи с прибором пропала (устройство порта исчезло): ",
      "The line to the meter died (the port's device is gone): "},
+    // Configuration write: the meter it goes to, the checks before the erase, the erase's abnormal ends.
+    {2420, "Прибор: ", "Meter: "},
+    {2421, "серийный номер %1", "serial number %1"},
+    {2422, "сетевой адрес %1", "network address %1"},
+    {2423, "прямое соединение", "direct line"},
+    {2424, "порт %1", "port %1"},
+    {2425, "Конфигурация этого прибора не прочитана в этом сеансе: на странице значения по умолчанию или "
+           "другого прибора. Нажмите \"Прочитать конфигурацию\", измените ее и запишите. В прибор ничего не записано.",
+     "The configuration of this meter was not read in this session: the page shows defaults or another meter's "
+     "values. Press \"Read configuration\", change it and write it. Nothing was written to the meter."},
+    {2426, "Архив этого прибора не загружен и не сохранен, а запись конфигурации сотрет все архивы в приборе.\n"
+           "Загрузить архив сейчас? Да - загрузить (запись отменяется: сохраните архив и запишите конфигурацию "
+           "снова), Нет - записать без загрузки.",
+     "The archive of this meter is neither downloaded nor saved, and writing the configuration erases every "
+     "archive in the meter.\nDownload the archive now? Yes - download (the write is called off: save the archive "
+     "and write the configuration again), No - write without it."},
+    {2427, "Прибор больше минуты не сообщает о ходе стирания: архивы прибора стерты или стерты частично, новая "
+           "конфигурация не записана. Проверьте связь и запишите конфигурацию снова.",
+     "The meter has reported no erase progress for over a minute: its archives are erased or partly erased and "
+     "the new configuration was not written. Check the line and write the configuration again."},
+    {2428, "Архивы прибора стерты или стерты частично, новая конфигурация не записана: запишите конфигурацию снова.",
+     "The meter's archives are erased or partly erased and the new configuration was not written: write the "
+     "configuration again."},
+    {2429, "Архив этого прибора загружен, но не сохранен, а запись конфигурации сотрет все архивы в приборе.\n"
+           "Сохранить архив сейчас? Да - сохранить, Нет - записать без сохранения.",
+     "The archive of this meter is downloaded but not saved, and writing the configuration erases every archive "
+     "in the meter.\nSave the archive now? Yes - save it, No - write without saving."},
+    {2430, "Программу можно закрыть, когда запись конфигурации закончится: прерванная запись оставит архивы "
+           "прибора стертыми, а конфигурацию не записанной.",
+     "The program can be closed once the configuration write has ended: a write cut off leaves the meter's "
+     "archives erased and its configuration not written."},
+    // What a failed meter operation means, where the meter was and what to check; notes on a download.
+    {2450, "В этом архиве нет кольца нештатных ситуаций (служебной области): список нештатных ситуаций пуст.",
+     "This archive holds no abnormal-situations ring (no service area): the list of abnormal situations is empty."},
+    {2451, "Сохранить загруженный архив перед новой загрузкой?", "Save the downloaded archive before a new download?"},
+    {2452, "недопустимая функция", "illegal function"},
+    {2453, "недопустимый адрес данных", "illegal data address"},
+    {2454, "недопустимое значение данных", "illegal data value"},
+    {2455, "отказ прибора", "server device failure"},
+    {2456, "запрос принят, его выполнение займет время", "acknowledge: the request was accepted and takes time"},
+    {2457, "прибор занят", "server device busy"},
+    {2458, "запрос не может быть выполнен", "negative acknowledge"},
+    {2459, "ошибка четности памяти", "memory parity error"},
+    {2460, "путь через шлюз недоступен", "gateway path unavailable"},
+    {2461, "устройство за шлюзом не ответило", "gateway target device failed to respond"},
+    {2462, "код, которого нет в протоколе", "a code the protocol does not define"},
+    {2463, "Исключение Modbus ", "Modbus exception "},
+    {2464, "Порт ", "Port "},
+    {2465, " бит/с", " bit/s"},
+    {2466, ", прямое соединение", ", direct connection"},
+    {2467, ", сеть RS-485, адрес прибора ", ", RS-485 network, meter address "},
+    {2468, " (адрес ответа не проверяется)", " (the reply's address is not checked)"},
+    {2469, ", съемник архивов", ", portable storage device"},
+    {2470, ", архив № ", ", archive № "},
+    {2471, "Ответил прибор с адресом ", "The reply came from address "},
+    {2472, ", а не ", " instead of "},
+    {2473, "Это архив прибора другого типа (код типа ", "This is an archive of another type of device (type code "},
+    {2474, ", у Сурел-5 — 71): этот архив прочитать нельзя.", "; a Surel-5 meter has 71): this archive cannot be read."},
+    {2475, "Проверьте: ", "Check: "},
+    {2476, "питание прибора", "the meter's power"},
+    {2477, "кабель и разъемы", "the cable and its connectors"},
+    {2478, "выбранный порт", "the chosen port"},
+    {2479, "скорость связи", "the line speed"},
+    {2480, "сетевой адрес прибора", "the meter's network address"},
+    {2481, "нет ли другого прибора с тем же адресом", "that no other device has the same address"},
+    {2482, "помехи на линии (попробуйте меньшую скорость)", "interference on the line (try a lower speed)"},
+    {2483, "подключение и питание съемника", "the carrier's connection and power"},
+    {2484, "подключен ли адаптер порта", "that the port's adapter is plugged in"},
+    {2485, "исправность прибора (обратитесь в сервисную службу)", "the meter itself (call the service)"},
+    {2486, "Прибор занят: повторите операцию через несколько секунд.", "The meter is busy: try again in a few seconds."},
+    {2487, "перечень съемника (прочитайте его заново)", "the carrier's list (read it again)"},
 }};
 
 // A short initialiser list would leave zeroed entries behind; catch it at compile time.

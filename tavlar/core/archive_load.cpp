@@ -49,8 +49,15 @@ loaded_archive load_archive(std::uint8_t slot) {
     out.events = events.events;
     if (events.status == events_status::driver_error)
         out.messages.push_back({text_id::msg_descr_driver, "ERROR"});
-    if (events.status == events_status::bad_position)
-        out.messages.push_back({text_id::msg_checksum_2, "ERROR"});
+    if (events.status == events_status::bad_position) {
+        // An image without the service area (a network download, a meter that
+        // has none) holds no ring at all: a good archive, told by a note.
+        std::uint8_t service_area = 1;
+        if (s5_image_bytes(slot, nullptr, 0, nullptr, nullptr, &service_area) > 0 && service_area == 0)
+            out.messages.push_back({text_id::msg_no_event_ring, "!", true});
+        else
+            out.messages.push_back({text_id::msg_checksum_2, "ERROR"});
+    }
     return out;
 }
 

@@ -14,10 +14,12 @@
 
 namespace tavlar {
 
-// A message the caller shows for a failed step (text key and box caption).
+// A message the caller shows for a failed step (text key and box caption),
+// or a note about a good archive (shown as information, not as an error).
 struct archive_message {
     text_id text;
     std::string caption;
+    bool note = false;
 };
 
 struct loaded_archive {

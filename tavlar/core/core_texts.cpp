@@ -83,6 +83,7 @@ constexpr entry table[] = {
     {text_id::msg_checksum_2, 809},
     {text_id::msg_not_template, 335},
     {text_id::msg_too_large, 336},
+    {text_id::msg_no_event_ring, 2450},
     {text_id::link_no_communication, 350},
     {text_id::link_requesting, 351},
     {text_id::link_no_answer, 352},
@@ -121,6 +122,8 @@ constexpr entry table[] = {
     {text_id::acq_erase_stopped, 2301},
     {text_id::acq_carrier_no_entry, 2306},
     {text_id::acq_line_lost, 2307},
+    {text_id::acq_erase_stalled, 2427},
+    {text_id::acq_erased_not_configured, 2428},
 };
 
 constexpr std::size_t key_count = static_cast<std::size_t>(text_id::count_);

@@ -41,7 +41,7 @@ enum class text_id {
     medium_water, medium_water_steam, medium_self_stream, medium_oil,
     // messages of the model build and the template loader
     msg_params_driver, msg_params_checksum, msg_descr_driver, msg_checksum_1, msg_checksum_2,
-    msg_not_template, msg_too_large,
+    msg_not_template, msg_too_large, msg_no_event_ring,
     // link states 0..13, in the order of the link status codes (link_state_text)
     link_no_communication, link_requesting, link_no_answer, link_connection_error, link_no_flash,
     link_setting_speed, link_speed_error, link_downloading, link_breaking, link_receive_error,
@@ -52,7 +52,7 @@ enum class text_id {
     acq_connection_error, acq_driver_error, acq_config_read, acq_erase_driver, acq_config_not_written,
     acq_config_written, acq_clock_written, acq_erase_finished, acq_erase_processed,
     acq_clock_out_of_range, acq_erase_error, acq_erase_stopped, acq_carrier_no_entry,
-    acq_line_lost,
+    acq_line_lost, acq_erase_stalled, acq_erased_not_configured,
     count_ // keep last
 };
 

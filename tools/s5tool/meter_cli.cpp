@@ -118,9 +118,7 @@ int drive(acquisition_session& session, const std::string& name, bool started, c
         std::string text = e->text(texts, link.language());
         if (!e->port && e->message && e->message->follow_up && e->message->follow_up_separate)
             text += "\n" + texts.text(*e->message->follow_up);
-        for (char& c : text)
-            if (c == '\r')
-                c = ' ';
+        std::erase(text, '\r'); // the boxes' line breaks are CR LF
         std::fprintf(stderr, "s5tool %s: %s\n", name.c_str(), text.c_str());
     }
     return 1;

@@ -2,7 +2,7 @@
 
 #include "base/strings.h"
 #include "job_messages.h"
-#include "ui/common/message_box.h"
+#include "ui/common/qtext.h"
 
 namespace tavlar {
 
@@ -21,20 +21,19 @@ QString session_error_text(const acquire::session_error& error) {
     return QString::fromStdString(error.text(acquisition_texts(), lang));
 }
 
-void show_session_error(const acquire::acquisition_session& session) {
-    const auto& error = session.error();
-    if (!error)
-        return;
-    if (error->message && !error->port) {
-        acquire::job_report r;
-        r.phase = acquire::job_phase::failed;
-        r.message = error->message;
-        show_job_message(r);
-        return;
+QString carrier_failure_text(const acquire::acquisition_session& session) {
+    QString text = qtext(1217);
+    if (const auto& error = session.error()) {
+        if (error->port)
+            text += QStringLiteral("\r\n") + session_error_text(*error);
+        text += failure_advice_lines(*error);
     }
-    // A port that did not open, a busy line, or a failure the state field shows.
-    if (error->port || error->refused_busy)
-        show_box(session_error_text(*error), QStringLiteral("ERROR"), box_kind::error);
+    return text;
+}
+
+void show_session_error(const acquire::acquisition_session& session) {
+    if (session.error())
+        show_failure(*session.error());
 }
 
 } // namespace tavlar

@@ -20,8 +20,13 @@ acquire::tarcdescr_i& editable_descriptors();
 // The text of a session error in the viewer's language.
 QString session_error_text(const acquire::session_error& error);
 
-// Shows the last operation's failure (its message box, with the port's
-// diagnosis when the port did not open), if any.
+// The text of a failed carrier read or clear: "Error of connection", the
+// port's diagnosis when the port did not open, then what to check.
+QString carrier_failure_text(const acquire::acquisition_session& session);
+
+// Shows the last operation's failure in one box (its message, or the port's
+// diagnosis when the port did not open, or the link state of a direct line
+// that failed, followed by what to check), if any.
 void show_session_error(const acquire::acquisition_session& session);
 
 } // namespace tavlar

@@ -90,10 +90,7 @@ void tcarrier_panel::poll_clear() {
         c_.syom_head_label->setText(QStringLiteral(" "));
         show_box(qtext(1216), QStringLiteral("Information"), box_kind::information);
     } else {
-        QString text = qtext(1217);
-        if (session.error() && session.error()->port)
-            text += QStringLiteral("\r\n") + session_error_text(*session.error());
-        show_box(text, QStringLiteral("Error"), box_kind::error);
+        show_box(carrier_failure_text(session), QStringLiteral("Error"), box_kind::error);
     }
     emit clear_finished(ok);
 }

@@ -89,36 +89,41 @@ void download_page::askbuttonClick() {
     t.network = false;
     t.net_address = 0;
     t.carrier_entry.reset();
-    bool started = false;
+    enum class source { direct, carrier, network } from = source::direct;
+    std::optional<uint8_t> carrier_type;
     if (!c_.groupbox_syom->isHidden()) {
+        from = source::carrier;
         const int row = c_.syom_ListBox->currentRow();
-        std::optional<uint8_t> type;
         if (row >= 0 && size_t(row) < carrier_types.size())
-            type = carrier_types[size_t(row)];
+            carrier_type = carrier_types[size_t(row)];
         t.carrier_entry = row >= 0 ? uint8_t(row) : uint8_t(255);
-        session.set_target(t);
-        emit download_started();
-        started = session.start_carrier_download(type);
     } else if (network_target()) {
+        from = source::network;
         const auto address = confirm_net_target(qtext(text_load_archive));
         if (!address)
             return;
         t.network = true;
         t.net_address = *address;
         t.retries = shell().frame_retries;
-        session.set_target(t);
-        emit download_started();
-        started = session.start_network_download();
-    } else {
-        session.set_target(t);
-        emit download_started();
-        started = session.start_direct_download();
     }
+    // The held archive may be one nobody saved yet: its owner asks first. A
+    // carrier entry of another type is refused before anything is asked.
+    const bool refused_entry = carrier_type && *carrier_type != acquire::meter_type_code;
+    if (!refused_entry && before_download && !before_download())
+        return;
+    session.set_target(t);
+    const bool started = from == source::carrier   ? session.start_carrier_download(carrier_type)
+                         : from == source::network ? session.start_network_download()
+                                                   : session.start_direct_download();
     if (!started) {
-        emit download_failed();
+        // Refused before any exchange (a carrier entry of another type): the
+        // held archive stays.
+        c_.recvprogrs->setValue(0);
         show_session_error(session);
         return;
     }
+    emit download_started();
+    c_.recvprogrs->setValue(0);
     poll_timer_->start();
     timer_tick();
 }
@@ -139,6 +144,8 @@ void download_page::poll_job() {
             return;
         }
     }
+    // Failed or broken off: nothing was received that stays, so the bar says so.
+    c_.recvprogrs->setValue(0);
     emit download_failed();
     show_session_error(session);
 }
@@ -155,8 +162,10 @@ void download_page::timer_tick() {
     c_.speed_combo->setEnabled(!busy);
     c_.port_combo->setEnabled(!busy);
     c_.break_button->setEnabled(busy && poll_timer_->isActive());
-    const int state =
-        session.running() == acquire::operation::network_download ? 7 : acquire::library_link_state();
+    // A configuration write says it erases between its exchanges (the library would say "done").
+    const int state = session.running() == acquire::operation::network_download ? 7
+                      : session.running() == acquire::operation::config_write ? session.running_link_state()
+                                                                              : acquire::library_link_state();
     if (state < int(link_state_texts_.size()) && c_.state_obmen_edit->text() != link_state_texts_[size_t(state)])
         c_.state_obmen_edit->setText(link_state_texts_[size_t(state)]);
 }

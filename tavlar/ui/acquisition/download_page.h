@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,9 +72,13 @@ class download_page : public QObject {
 
     // Type codes of the carrier's entries as its list was read (one per item).
     std::vector<uint8_t> carrier_types;
+    // Asked before a download would replace the held archive; false keeps it
+    // and starts nothing.
+    std::function<bool()> before_download;
 
   signals:
     // A download started: the held archive is gone (the document lets it go).
+    // A start refused before any exchange keeps it.
     void download_started();
     // A download ended with a complete new image; the receiver owns the slot.
     void archive_downloaded(uint8_t slot);

@@ -37,6 +37,10 @@ void Tstirform::start_erase() {
     ProgressBar1->setValue(0);
     ok_button->hide();
     break_button->show();
+    // Nothing else of the main window may be used while the meter erases
+    // (the modality only takes effect on a hidden window).
+    if (isHidden())
+        setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     show();
     raise();
 }

@@ -1,6 +1,7 @@
 // The archive erase window: progress of the meter's erase while a new
-// configuration is written. It cannot be closed until the erase is over
-// (its OK button shows), but the erase can be broken.
+// configuration is written, modal to the window it belongs to. It cannot be
+// closed until the erase is over (its OK button shows), but the erase can be
+// broken.
 #pragma once
 
 #include <QDialog>

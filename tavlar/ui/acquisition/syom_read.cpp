@@ -60,10 +60,7 @@ void Tsyomread_form::Timer1Timer() {
         return;
     if (r.phase == acquire::job_phase::failed) {
         Timer1->stop(); // no second box from the ticks while this one is open
-        QString text = qtext(1217);
-        if (session.error() && session.error()->port)
-            text += QStringLiteral("\r\n") + session_error_text(*session.error());
-        show_box(text, QStringLiteral("Error"), box_kind::error);
+        show_box(carrier_failure_text(session), QStringLiteral("Error"), box_kind::error);
         Timer1->start();
     }
     carrier_read_done = true;

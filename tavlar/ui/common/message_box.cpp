@@ -25,12 +25,15 @@ void make_room_for_caption(QMessageBox& box, const QString& caption) {
 } // namespace
 
 QMessageBox::StandardButton show_box(const QString& text, const QString& caption, box_kind kind,
-                                     QMessageBox::StandardButtons buttons) {
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton default_button) {
     QMessageBox box(QApplication::activeWindow());
     box.setObjectName(QStringLiteral("message_box"));
     box.setWindowTitle(caption);
     box.setText(text);
     box.setStandardButtons(buttons);
+    if (default_button != QMessageBox::NoButton)
+        box.setDefaultButton(default_button);
     switch (kind) {
     case box_kind::error: box.setIcon(QMessageBox::Critical); break;
     case box_kind::warning: box.setIcon(QMessageBox::Warning); break;

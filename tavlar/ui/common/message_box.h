@@ -8,9 +8,11 @@ namespace tavlar {
 
 enum class box_kind { error, warning, information, question, none };
 
-// Shows a modal message box over the active window and returns the button pressed.
+// Shows a modal message box over the active window and returns the button
+// pressed. `default_button` is the one Return presses (Qt's choice when none).
 QMessageBox::StandardButton show_box(const QString& text, const QString& caption, box_kind kind,
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                     QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
 // Routes the device-link library's messages to show_box.
 void install_library_message_handler();

@@ -108,11 +108,23 @@ Tmainform::Tmainform(archive_document& doc, QWidget* parent) : QMainWindow(paren
                               this);
     tunep = new tuning_page({arc_sutmonth_edit, arc_hourdays_edit, arc_minhours_edit, m3tonn_sut_radio,
                              m3tonn_hour_radio, m3tonn_min_radio, memsize_edit, arcdol_gauge, arcperep_label,
-                             rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label},
-                            *loadp, app_windows().stirform, this);
+                             rdescrs_button, wdescrs_button, sinhrotime_button, sihrotime_time_label,
+                             sernum_485_edit, netnum_485_edit},
+                            *loadp, app_windows().stirform, doc_, this);
+    // Before a configuration write: this meter's archive downloaded or saved first.
+    connect(tunep, &tuning_page::download_wanted, this, [this] {
+        pagecontrol1->setCurrentWidget(load_page);
+        loadp->askbuttonClick();
+    });
+    connect(tunep, &tuning_page::save_wanted, this, &Tmainform::saveas_command);
+    // On the tuning page the status line names the meter whose configuration is shown.
+    connect(tunep, &tuning_page::source_changed, this, &Tmainform::update_status_line);
+    connect(pagecontrol1, &QTabWidget::currentChanged, this, [this](int) { update_status_line(); });
     connect(loadp, &download_page::archive_downloaded, this, &Tmainform::take_downloaded_slot);
     connect(loadp, &download_page::download_started, this, &Tmainform::acquisition_started);
     connect(loadp, &download_page::download_failed, this, &Tmainform::acquisition_failed);
+    // A new download would take an unsaved downloaded archive with it: asked as at closing.
+    loadp->before_download = [this] { return settle_unsaved_archive(2451); };
     build_menus();
     build_dialogs();
 

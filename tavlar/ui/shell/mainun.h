@@ -348,6 +348,10 @@ class Tmainform : public QMainWindow {
     void register_updaters();
     void FormCreate();
     bool FormCloseQuery();
+    // Asks the question (a text id) while the held archive is unsaved: Yes
+    // saves ("Save as", asked again when that was cancelled), No lets it go,
+    // Cancel keeps it. False when the caller is to stop.
+    bool settle_unsaved_archive(int question);
     void FormClose();
     void saveas_command();
     // "History of meter N" for the caption and the status line.

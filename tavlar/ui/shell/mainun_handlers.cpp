@@ -4,6 +4,7 @@
 
 #include "aboutun.h"
 #include "ui/acquisition/device_choice.h"
+#include "ui/acquisition/acq_state.h"
 #include "ui/acquisition/download_page.h"
 #include "ui/acquisition/tuning_page.h"
 #include "ui/common/controls.h"
@@ -54,9 +55,10 @@ namespace {
 // Width a window keeps for its frame buttons; the caption text must leave it free.
 constexpr int k_min_track_width = 136;
 
-// Lower case, ".ss5" added when there is no dot, then the last n characters behind "...".
+// ".ss5" added when there is no dot, then the last n characters behind "...".
+// The case stays: two paths that differ only in case are two files here.
 QString shorten_file_name(const QString& name, int n) {
-    const QString s = QString::fromStdString(surel::files::archive_file_name(name.toStdString())).toLower();
+    const QString s = QString::fromStdString(surel::files::archive_file_name(name.toStdString()));
     if (s.size() < n)
         return s;
     return QStringLiteral("...") + s.right(n);
@@ -130,6 +132,12 @@ void Tmainform::tab_check() {
 }
 
 void Tmainform::update_status_line() {
+    // The tuning page shows a meter's configuration, which need not be the
+    // held archive's meter: there the line names the configuration's meter.
+    if (tunep && pagecontrol1->currentWidget() == nastr_sheet) {
+        status_label->setText(tunep->meter_status_text());
+        return;
+    }
     QString line;
     qsizetype path_start = 0, path_length = 0; // the file path, shortened first in a narrow window
     switch (doc_.origin()) {
@@ -324,18 +332,28 @@ void Tmainform::createdir_buttonClick() {
 // --- closing -------------------------------------------------------------------
 
 bool Tmainform::FormCloseQuery() {
+    // Closing cannot cut off a configuration write: the meter would be left
+    // erased and not configured.
+    if (viewer_session().running() == acquire::operation::config_write) {
+        show_box(qtext(453) + QStringLiteral("\r\n") + qtext(2430), QStringLiteral("!"), box_kind::warning);
+        return false;
+    }
     // A running export is waited for: closing would cut it off half-written.
     if (xls_export_ && xls_export_->active())
         return false;
+    return settle_unsaved_archive(302);
+}
+
+bool Tmainform::settle_unsaved_archive(int question) {
     while (!doc_.archive_saved()) {
-        const auto answer = show_box(qtext(302), qtext(303), box_kind::question,
+        const auto answer = show_box(qtext(question), qtext(303), box_kind::question,
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return false;
         if (answer == QMessageBox::No)
             return true;
         saveas_command();
-        // An Excel export goes on after the command returned: closing waits for it.
+        // An Excel export goes on after the command returned: it is waited for.
         if (xls_export_ && xls_export_->active())
             return false;
     }

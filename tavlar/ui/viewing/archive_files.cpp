@@ -57,7 +57,7 @@ QString save_archive_file(archive_document& doc, const QString& path) {
 void show_refresh_messages(const archive_document& doc, const refresh_result& result) {
     for (const archive_message& m : result.messages)
         show_box(QString::fromStdString(doc.texts().text(m.text)), QString::fromStdString(m.caption),
-                 box_kind::error);
+                 m.note ? box_kind::information : box_kind::error);
     if (!result.report_file_error.empty())
         show_box(QString::fromStdString(result.report_file_error), QStringLiteral("Error"), box_kind::error);
 }

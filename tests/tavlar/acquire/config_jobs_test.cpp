@@ -148,6 +148,9 @@ TEST_P(ConfigOverLink, ClockWriteRefusesYearsTheRecordCannotHold) {
 INSTANTIATE_TEST_SUITE_P(Links, ConfigOverLink, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "rs485" : "direct"; });
 
+constexpr const char* kErasedNotConfigured = "The meter's archives are erased or partly erased and the new "
+                                             "configuration was not written: write the configuration again.";
+
 struct write_failure {
     const char* name;
     std::vector<std::string> sim_args;
@@ -182,9 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
         write_failure{"exception", {"--exception", "3"}, "MODBUS error № 3", config_write_stage::erase_request},
         write_failure{"other_address", {"--wrong-address"}, "Discrepancy of network address",
                       config_write_stage::erase_request},
-        write_failure{"erase_error_state", {"--erase-fails"}, "Error erasing the archive", config_write_stage::erasing,
-                      true},
-        write_failure{"erase_stuck", {"--erase-stuck"}, "Error in communication", config_write_stage::erasing}),
+        // Once the meter erases, every end says what is left and what to do.
+        write_failure{"erase_error_state", {"--erase-fails"},
+                      "Error erasing the archive\r\n" + std::string(kErasedNotConfigured), config_write_stage::erasing},
+        write_failure{"erase_stuck", {"--erase-stuck"},
+                      "Error in communication\r\nThe meter has reported no erase progress for over a minute: its "
+                      "archives are erased or partly erased and the new configuration was not written. Check the "
+                      "line and write the configuration again.",
+                      config_write_stage::erasing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigWrite, RefusedDescriptorsAddTheSecondLine) {
@@ -205,6 +213,8 @@ TEST(ConfigWrite, BreakDuringErasePolling) {
     ASSERT_TRUE(write->start());
     ASSERT_TRUE(surel::test::wait_until(
         [&] { return write->poll().stage == int(config_write_stage::erasing); }, 10000));
+    // Between its polls the write says it erases (the library's own state would be "done").
+    EXPECT_EQ(write->poll().link_state, int(erase_link_state::erasing));
     write->cancel();
     const job_report r = write->wait();
     EXPECT_EQ(r.phase, job_phase::cancelled);

@@ -50,6 +50,22 @@ TEST(DirectDownload, SilentMeterFailsWithTheLinkState) {
     EXPECT_FALSE(session.take_image());
 }
 
+TEST(DirectDownload, ALineThatDiesIsNamedAsSuch) {
+    surel::test::meter_on_pty meter({"--memory-code", "4", "--pace"});
+    const std::string device = meter.sim.pty_path();
+    acquisition_session session;
+    session.set_target(at_speed(4));
+    ASSERT_TRUE(session.start_direct_download());
+    ASSERT_TRUE(surel::test::wait_until([&] { return session.poll().percent >= 2; }, 20000));
+    meter.sim.stop(); // the adapter is pulled: the port's device goes away
+    const job_report r = session.wait();
+    EXPECT_EQ(r.phase, job_phase::failed);
+    EXPECT_EQ(message_text(r), text(text_id::acq_line_lost) + device);
+    ASSERT_TRUE(session.error());
+    EXPECT_EQ(session.error()->device, device);
+    EXPECT_FALSE(session.take_image());
+}
+
 TEST(DirectDownload, BreakEndsTheDownloadAndFreesTheLine) {
     surel::test::meter_on_pty meter({"--memory-code", "4", "--pace"});
     acquisition_session session;

@@ -253,7 +253,7 @@ TEST_F(ArchiveDocument, DamagedImagesGiveTheirMessages) {
     EXPECT_EQ(doc.origin(), archive_origin::device);
     EXPECT_FALSE(doc.archive_saved());
 
-    // No event ring: the model and views are built with no events.
+    // No event ring (no service area): a note; the model and views are built with no events.
     s5sim::gen_options o;
     o.memory_code = 1;
     o.service_area = false;
@@ -262,7 +262,8 @@ TEST_F(ArchiveDocument, DamagedImagesGiveTheirMessages) {
     ASSERT_EQ(doc.load_archive_file(no_ring, r), load_status::loaded);
     result = doc.archive_refresh();
     ASSERT_EQ(result.messages.size(), 1u);
-    EXPECT_EQ(result.messages[0].text, text_id::msg_checksum_2);
+    EXPECT_EQ(result.messages[0].text, text_id::msg_no_event_ring);
+    EXPECT_TRUE(result.messages[0].note);
     EXPECT_TRUE(doc.arc_present());
     EXPECT_TRUE(doc.archive().events.empty());
     EXPECT_GT(doc.table().table.rows.size(), 0u);

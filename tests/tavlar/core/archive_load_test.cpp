@@ -62,9 +62,22 @@ TEST(ArchiveLoad, DamagedPartsGiveTheirMessages) {
     EXPECT_FALSE(a.params_ok);
     EXPECT_TRUE(a.model_ok);
     EXPECT_EQ(a.serial, -1);
-    EXPECT_EQ(texts_of(a), (std::vector<text_id>{text_id::msg_params_checksum, text_id::msg_checksum_2}));
+    // The missing ring is a note, not an error: the image has no service area.
+    EXPECT_EQ(texts_of(a), (std::vector<text_id>{text_id::msg_params_checksum, text_id::msg_no_event_ring}));
     EXPECT_EQ(a.messages[0].caption, "ERROR !");
-    EXPECT_EQ(a.messages[1].caption, "ERROR");
+    EXPECT_FALSE(a.messages[0].note);
+    EXPECT_EQ(a.messages[1].caption, "!");
+    EXPECT_TRUE(a.messages[1].note);
+
+    // With a service area whose ring position is damaged the ring is an error.
+    s5sim::image_builder ring(1, true);
+    for (const uint32_t group : {128u, 135u, 142u}) ring.put_group(group, bytes{0, 0, 0, 1, 0, 0});
+    const loaded_archive damaged_ring = load(ring.blocks(), 1, 1);
+    EXPECT_TRUE(damaged_ring.model_ok);
+    ASSERT_FALSE(damaged_ring.messages.empty());
+    EXPECT_EQ(damaged_ring.messages.back().text, text_id::msg_checksum_2);
+    EXPECT_EQ(damaged_ring.messages.back().caption, "ERROR");
+    EXPECT_FALSE(damaged_ring.messages.back().note);
 
     s5sim::image_builder broken(1, true);
     broken.put_group(128, bytes{0, 0, 0, 1, 0, 0});

@@ -120,7 +120,8 @@ TEST(S5toolMeter, ConfigWriteStoppedOrFailedDuringTheErase) {
         tool_on_sim t({"--mode", "network", "--addresses", "12", "--erase-fails"});
         const auto r = t.run(write);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "s5tool config: Error erasing the archive\nUnable to write configuration\n");
+        EXPECT_EQ(r.err, "s5tool config: Error erasing the archive\nThe meter's archives are erased or partly "
+                         "erased and the new configuration was not written: write the configuration again.\n");
     }
 }
 

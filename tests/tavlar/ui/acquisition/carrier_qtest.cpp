@@ -9,12 +9,14 @@
 #include "ui/acquisition/download_page.h"
 #include "ui/acquisition/syom_format.h"
 #include "ui/acquisition/syom_read.h"
+#include "ui/common/controls.h"
 #include "ui/common/shell_state.h"
 #include "ui/shell/mainun.h"
 #include "sim_process.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -105,7 +107,11 @@ class CarrierTest : public QObject {
         QVERIFY(read_and_wait(v.main));
         QVERIFY(script.done());
         QCOMPARE(script.seen().size(), size_t(1)); // one box only
-        QCOMPARE(script.seen()[0].text, QStringLiteral("Ошибка связи"));
+        QCOMPARE(script.seen()[0].text,
+                 QStringLiteral("Ошибка связи\nПорт COM1 (%1), 9600 бит/с, съемник архивов.\n"
+                                "Проверьте: подключение и питание съемника, кабель и разъемы, выбранный порт, "
+                                "скорость связи.")
+                     .arg(QString::fromStdString(v.sim.pty_path())));
         QCOMPARE(v.lines().size(), 3);
         QCOMPARE(v.main->syom_ListBox->currentRow(), -1);
         QVERIFY(v.main->syom_head_label->text().contains(QStringLiteral("Файлов: 10")));
@@ -128,9 +134,44 @@ class CarrierTest : public QObject {
         QVERIFY(read_and_wait(v.main));
         QVERIFY(script.done());
         QVERIFY(refused);
-        QCOMPARE(script.seen()[1].text, QStringLiteral("Ошибка связи"));
+        QVERIFY(script.seen()[1].text.startsWith(QStringLiteral("Ошибка связи\nПорт COM1 (")));
         QCOMPARE(v.lines(), QStringList({"old line"}));
         QVERIFY(v.main->close());
+    }
+
+    void an_entry_of_another_type_is_refused_and_the_held_archive_stays() {
+        carrier_viewer v({"--carrier-types", "71,55"});
+        QVERIFY(v.main);
+        QVERIFY(read_and_wait(v.main));
+        v.main->radio_connecttype->set_item_index(1);
+        v.main->radio_connecttypeClick();
+        v.main->askbutton->click(); // entry 0, this meter's type
+        QTRY_VERIFY_WITH_TIMEOUT(v.program->document().arc_present(), 30000);
+        QVERIFY(!v.program->document().archive_saved());
+        const uint8_t held = v.program->document().slot();
+
+        // Entry 1 is of another type: one box says why and where; nothing is
+        // asked about the unsaved archive, which stays.
+        v.main->pagecontrol1->setCurrentWidget(v.main->load_page);
+        v.main->syom_ListBox->setCurrentRow(1);
+        test::modal_script box;
+        box.press(QMessageBox::Ok);
+        v.main->askbutton->click();
+        QVERIFY(box.done());
+        QCOMPARE(box.seen().size(), size_t(1));
+        QCOMPARE(box.seen()[0].text,
+                 QStringLiteral("Неверный тип прибора\nЭто архив прибора другого типа (код типа 55, у Сурел-5 — 71): "
+                                "этот архив прочитать нельзя.\nПорт COM1 (%1), 9600 бит/с, съемник архивов, архив № 1.")
+                     .arg(QString::fromStdString(v.sim.pty_path())));
+        QCOMPARE(box.seen()[0].title, QStringLiteral("!"));
+        QVERIFY(!viewer_session().busy());
+        QCOMPARE(v.program->document().slot(), held);
+        QVERIFY(v.program->document().arc_present());
+        QCOMPARE(v.main->recvprogrs->value(), 0);
+        test::modal_script discard;
+        discard.press(QMessageBox::No);
+        QVERIFY(v.main->close());
+        QVERIFY(discard.done());
     }
 
     void clearing_asks_twice_and_empties_the_list() {
@@ -198,7 +239,7 @@ class CarrierTest : public QObject {
             .press(QMessageBox::Ok);
         v.main->clear_syom_button->click();
         QTRY_VERIFY_WITH_TIMEOUT(clear.done(), 20000);
-        QCOMPARE(clear.seen()[2].text, QStringLiteral("Ошибка связи"));
+        QVERIFY(clear.seen()[2].text.startsWith(QStringLiteral("Ошибка связи\n")));
         QCOMPARE(v.lines().size(), 1);
         QVERIFY(v.main->close());
     }

@@ -2,6 +2,7 @@
 // its progress and the Parameters page, a break, a network download with its
 // confirmation, and the configuration and clock commands with their boxes.
 #include "gui_support.h"
+#include "meter_pages.h"
 #include "sim_process.h"
 
 #include "ui/acquisition/acq_state.h"
@@ -24,32 +25,12 @@
 #include <QtTest>
 
 using namespace tavlar;
+using test::choose_network;
+using test::choose_speed;
+using test::close_discarding;
+using test::map_com1;
 
 namespace {
-
-// Maps COM1 to the simulator in the sandbox's surelcom.ini.
-void map_com1(const test::sandbox& box, const std::string& device) {
-    const QString dir = QDir(box.dir.path()).filePath(QStringLiteral("config"));
-    QDir().mkpath(dir);
-    QFile ini(QDir(dir).filePath(QStringLiteral("surelcom.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("COM1=" + QByteArray::fromStdString(device) + "\n");
-}
-
-void choose_speed(Tmainform* main, const QString& speed) {
-    main->speed_combo->setEditText(speed);
-    main->speed_comboChange();
-}
-
-// Selects the RS-485 panel with an address and a description, as the device
-// directory leaves it.
-void choose_network(Tmainform* main, int address, const QString& description) {
-    main->radio_connecttype->set_item_index(2);
-    main->radio_connecttypeClick();
-    main->netnum_485_edit->setText(QString::number(address));
-    main->netnum_485_edit->show();
-    main->descr_485_edit->setText(description);
-}
 
 // Values the progress bar took while the exchange ran.
 QList<int> progress_while_busy(QProgressBar* bar) {
@@ -60,13 +41,6 @@ QList<int> progress_while_busy(QProgressBar* bar) {
         QTest::qWait(5);
     }
     return seen;
-}
-
-// Closes the main window, answering No to saving the downloaded archive.
-bool close_discarding(Tmainform* main) {
-    test::modal_script script;
-    script.press(QMessageBox::No);
-    return main->close() && script.done();
 }
 
 } // namespace
@@ -145,7 +119,8 @@ class PagesTest : public QObject {
             script.press(QMessageBox::Ok);
             button->click();
             QTRY_VERIFY_WITH_TIMEOUT(script.done(), 20000);
-            QCOMPARE(script.seen().front().text, QStringLiteral("COM1 (/nonexistent): нет такого устройства"));
+            QCOMPARE(script.seen().front().text, QStringLiteral("COM1 (/nonexistent): нет такого устройства\n"
+                                                                "Проверьте: выбранный порт, подключен ли адаптер порта."));
             QVERIFY(!viewer_session().busy());
             QVERIFY(!program.document().archive_loaded());
         }
@@ -185,7 +160,7 @@ class PagesTest : public QObject {
             QCOMPARE(main->state_obmen_edit->text(), QStringLiteral("Загрузка архива"));
         }
         {
-            // A network image has no service area, so its event ring cannot be read: one box.
+            // A network image has no service area: one note that it holds no event ring.
             test::modal_script script;
             script.press(QMessageBox::Ok);
             QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 20000);
@@ -218,7 +193,7 @@ class PagesTest : public QObject {
         QTRY_VERIFY(source->toolTip().startsWith(QStringLiteral("Конфигурация прочитана ")));
         QVERIFY2(source->toolTip().endsWith(QStringLiteral(" из прибора на COM1 \u2014 ") +
                                          QString::fromStdString(sim.pty_path()) +
-                                         QStringLiteral(", сетевой адрес 7")),
+                                         QStringLiteral(", сетевой адрес 7, серийный номер 10007")),
                  qPrintable(source->toolTip()));
 
         // An edit that would overflow the memory is undone.
@@ -234,13 +209,15 @@ class PagesTest : public QObject {
         Tstirform* stir = app_windows().stirform;
         QList<QString> labels;
         {
+            // The downloaded archive of this meter is not saved: written without saving it.
             test::modal_script script;
-            script.press(QMessageBox::Yes).press(QMessageBox::Yes);
+            script.press(QMessageBox::No).press(QMessageBox::Yes).press(QMessageBox::Yes);
             QTest::mouseClick(main->wdescrs_button, Qt::LeftButton);
             QTRY_VERIFY(script.done());
-            QCOMPARE(script.seen()[0].title, QStringLiteral("Внимание !"));
-            QVERIFY(script.seen()[0].text.startsWith(QStringLiteral("Сейчас будут произведены следующие операции:\r\n")));
-            QCOMPARE(script.seen()[1].text, QStringLiteral("Стирание архива Котельная 7"));
+            QVERIFY(script.seen()[0].text.startsWith(QStringLiteral("Архив этого прибора загружен, но не сохранен")));
+            QCOMPARE(script.seen()[1].title, QStringLiteral("Внимание !"));
+            QVERIFY(script.seen()[1].text.startsWith(QStringLiteral("Сейчас будут произведены следующие операции:\r\n")));
+            QCOMPARE(script.seen()[2].text, QStringLiteral("Стирание архива Котельная 7"));
             QTRY_VERIFY(stir->isVisible());
             QVERIFY(stir->ok_button->isHidden());
             stir->close();
@@ -301,11 +278,16 @@ class PagesTest : public QObject {
         const QDateTime when(QDate(2026, 12, 16), QTime(20, 1, 14), QTimeZone::utc());
         QCOMPARE(tuning_clock_text(when, 0), QStringLiteral("16 декабря 2026, 20:01:14 UTC"));
         QCOMPARE(tuning_clock_text(when, 1), QStringLiteral("16 December 2026, 20:01:14 UTC"));
-        const config_source written{config_source::kind::written, QStringLiteral("COM2 \u2014 /dev/ttyUSB0"), false,
-                                    0, when};
+        const config_source written{config_source::kind::written, {QStringLiteral("COM2 \u2014 /dev/ttyUSB0"), false, 0},
+                                    -1, when};
         QCOMPARE(config_source_text(written, 1),
                  QStringLiteral("Configuration written at 16.12.2026 20:01:14 to the meter on COM2 \u2014 "
-                                "/dev/ttyUSB0"));
+                                "/dev/ttyUSB0, serial number unknown"));
+        const meter_place networked{QStringLiteral("COM1 \u2014 /dev/ttyS0"), true, 7};
+        QCOMPARE(meter_text(networked, 10007, 0),
+                 QStringLiteral("серийный номер 10007, сетевой адрес 7, порт COM1 \u2014 /dev/ttyS0"));
+        QCOMPARE(meter_text({QStringLiteral("COM2"), false, 0}, 0, 1),
+                 QStringLiteral("serial number unknown, direct line, port COM2"));
         QCOMPARE(config_source_text({}, 1), QStringLiteral("The configuration was not read from a meter: defaults are shown"));
     }
 
@@ -322,7 +304,13 @@ class PagesTest : public QObject {
         script.press(QMessageBox::Ok);
         QTest::mouseClick(main->rdescrs_button, Qt::LeftButton);
         QTRY_VERIFY(script.done());
-        QCOMPARE(script.seen().front().text, QStringLiteral("Ошибка контрольной суммы"));
+        // The message first, then where the meter was asked and what to check.
+        const QStringList lines = script.seen().front().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Ошибка контрольной суммы"));
+        QCOMPARE(lines[1], QStringLiteral("Порт COM1 (%1), 9600 бит/с, сеть RS-485, адрес прибора 7.")
+                               .arg(QString::fromStdString(sim.pty_path())));
+        QVERIFY(lines[2].startsWith(QStringLiteral("Проверьте: кабель и разъемы")));
         QCOMPARE(script.seen().front().title, QStringLiteral("ERROR"));
         QTRY_VERIFY(main->rdescrs_button->isEnabled());
         QVERIFY(main->close());

@@ -1,6 +1,7 @@
 // The main window after each outcome that changes the held archive: a download
 // that fails after an earlier one succeeded, a download whose descriptors
-// fail their check, and an archive file the library refuses. Caption, pages,
+// fail their check, a new download over an unsaved one (asked first), saves
+// and downloads one after another, and an archive file the library refuses. Caption, pages,
 // graph, buttons, display-parameters window, status line and the closing
 // question must tell the same story as the document.
 #include "archive_fixture.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -43,6 +45,25 @@ uint8_t downloaded_slot() {
     o.serial = 555;
     return surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1);
 }
+
+// Answers the "Save as" dialog with a path.
+test::modal_script::step save_as(const QString& path) {
+    return [path](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    };
+}
+
+// A simulated meter (serial 4321) on COM1 for the window's downloads.
+struct meter_on_com1 {
+    surel::test::sim_process sim{{"--memory-code", "1", "--service-area", "--serial", "4321"}};
+    meter_on_com1() { s5_map_port_device(0, sim.pty_path().c_str()); }
+    ~meter_on_com1() { s5_map_port_device(0, nullptr); }
+};
 
 // Shows an archive, then checks the window shows one.
 void expect_archive_shown(window& w) {
@@ -111,9 +132,10 @@ class ArchiveOutcomesTest : public QObject {
 
         sim.reset(); // the meter is gone
         w.main->pagecontrol1->setCurrentWidget(w.main->load_page); // where the button is
-        // The port's device is gone with the meter: the failure is told in a box.
+        // The unsaved archive is let go; the port's device is gone with the
+        // meter: the failure is told in a box.
         test::modal_script failure;
-        failure.press(QMessageBox::Ok);
+        failure.press(QMessageBox::No).press(QMessageBox::Ok);
         w.main->askbutton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(failure.done(), 10000);
@@ -152,14 +174,7 @@ class ArchiveOutcomesTest : public QObject {
         // What closing offers to save is that image: Save writes its slot.
         const QString copy = w.box.home() + QStringLiteral("/broken.ss5");
         test::modal_script ask;
-        ask.press(QMessageBox::Yes).then([copy](QWidget* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name)
-                return false;
-            name->setText(copy);
-            QMetaObject::invokeMethod(dialog, "accept");
-            return true;
-        });
+        ask.press(QMessageBox::Yes).then(save_as(copy));
         QVERIFY(w.main->close());
         QVERIFY(ask.done());
         QFile saved(copy);
@@ -167,6 +182,90 @@ class ArchiveOutcomesTest : public QObject {
         const QByteArray bytes = saved.readAll();
         const QByteArray image(reinterpret_cast<const char*>(broken.blocks().data()), int(broken.blocks().size()));
         QVERIFY(bytes.mid(S5_BLOCK_SIZE, image.size()) == image);
+    }
+
+    void a_new_download_asks_about_an_unsaved_downloaded_archive() {
+        window w;
+        meter_on_com1 meter;
+        w.main->take_downloaded_slot(downloaded_slot());
+        w.main->pagecontrol1->setCurrentWidget(w.main->load_page);
+        const uint8_t held = w.doc().slot();
+
+        // Cancel: the archive stays and nothing starts.
+        test::modal_script cancel;
+        cancel.press(QMessageBox::Cancel);
+        w.main->askbutton->click();
+        QVERIFY(cancel.done());
+        QCOMPARE(cancel.seen()[0].text, QStringLiteral("Сохранить загруженный архив перед новой загрузкой?"));
+        QCOMPARE(cancel.seen()[0].title, QStringLiteral("Архив не сохранен"));
+        QVERIFY(!viewer_session().busy());
+        QCOMPARE(w.doc().slot(), held);
+        QCOMPARE(w.doc().serial(), 555);
+        QVERIFY(!w.doc().archive_saved());
+
+        // No: it is let go and the download brings the meter's archive.
+        test::modal_script discard;
+        discard.press(QMessageBox::No);
+        w.main->askbutton->click();
+        QVERIFY(discard.done());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 30000);
+        QCOMPARE(w.doc().serial(), 4321);
+        QVERIFY(!w.doc().archive_saved());
+
+        // Yes: "Save as" first (asked again after a cancelled dialog), then the download.
+        const QString kept = w.box.home() + QStringLiteral("/Kept.ss5");
+        w.main->pagecontrol1->setCurrentWidget(w.main->load_page);
+        test::modal_script save;
+        save.press(QMessageBox::Yes).reject().press(QMessageBox::Yes).then(save_as(kept));
+        w.main->askbutton->click();
+        QVERIFY(save.done());
+        QCOMPARE(save.seen()[2].text, save.seen()[0].text);
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(viewer_session().busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 30000);
+        QCOMPARE(w.doc().origin(), archive_origin::device);
+        QVERIFY(!w.doc().archive_saved());
+
+        test::modal_script closing;
+        closing.press(QMessageBox::No);
+        QVERIFY(w.main->close());
+    }
+
+    void caption_and_status_line_follow_each_save_and_download() {
+        window w;
+        meter_on_com1 meter;
+        w.main->take_downloaded_slot(downloaded_slot());
+        const QString caption_without_file = w.main->caption_for(QString(), w.main->width());
+        QCOMPARE(w.main->windowTitle(), caption_without_file);
+        QVERIFY(w.status().startsWith(QStringLiteral("Архив из прибора; серийный номер 555")));
+
+        // Each "Save as" names its own file, in the case it was written.
+        const QString folder = w.box.home() + QStringLiteral("/Boiler_House");
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : {QStringLiteral("Meter_A.ss5"), QStringLiteral("Meter_B.ss5")}) {
+            const QString path = folder + QLatin1Char('/') + name;
+            test::modal_script dialog;
+            dialog.then(save_as(path));
+            w.main->speedsaveas->click();
+            QVERIFY(dialog.done());
+            QVERIFY(QFile::exists(path));
+            QVERIFY2(w.main->windowTitle().endsWith(QLatin1Char('/') + name), // a long path is cut at its start
+                     qPrintable(w.main->windowTitle()));
+            QVERIFY2(w.status().startsWith(QStringLiteral("Архив из файла ") + path + QStringLiteral("; ")),
+                     qPrintable(w.status()));
+        }
+
+        // A download names no file any more: the archive is the meter's.
+        w.main->pagecontrol1->setCurrentWidget(w.main->load_page);
+        w.main->askbutton->click(); // saved: nothing to ask
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer_session().busy(), 30000);
+        QCOMPARE(w.doc().serial(), 4321);
+        QCOMPARE(w.main->windowTitle(), caption_without_file);
+        QVERIFY2(w.status().startsWith(QStringLiteral("Архив из прибора; серийный номер 4321")), qPrintable(w.status()));
+
+        test::modal_script closing;
+        closing.press(QMessageBox::No);
+        QVERIFY(w.main->close());
     }
 
     void a_refused_file_leaves_no_archive() {

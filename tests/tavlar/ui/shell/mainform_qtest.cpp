@@ -136,9 +136,9 @@ class MainformTest : public QObject {
         const QString base = QStringLiteral("Архив стационарного расходомера \"СУРЕЛ-5\"");
         QCOMPARE(main->caption_for(QString(), 600), base);
         QCOMPARE(main->caption_for(QStringLiteral("/Arc/Device12"), 3000),
-                 base + QStringLiteral(":   /arc/device12.ss5"));
+                 base + QStringLiteral(":   /Arc/Device12.ss5")); // the case stays: paths are case-sensitive
         const QString narrow = main->caption_for(QStringLiteral("/arc/05_03_08.SS5"), 100);
-        QCOMPARE(narrow, base + QStringLiteral(":   ...s5"));
+        QCOMPARE(narrow, base + QStringLiteral(":   ...S5"));
         // In between the name loses characters from its front until it fits.
         const QString middle = main->caption_for(QStringLiteral("/home/user/archives/1234/05_03_08.ss5"), 700);
         QVERIFY2(middle.startsWith(base + QStringLiteral(":   ...")), qPrintable(middle));
@@ -147,7 +147,7 @@ class MainformTest : public QObject {
         const QString file = test::generated_archive(box.home() + QStringLiteral("/X.ss5"), 1);
         main->open_archive_file(file);
         QCOMPARE(main->windowTitle(), main->caption_for(file, main->width()));
-        QVERIFY(main->windowTitle().endsWith(QStringLiteral("/x.ss5")));
+        QVERIFY(main->windowTitle().endsWith(QStringLiteral("/X.ss5")));
     }
 
     void closing_asks_until_saved_or_refused() {

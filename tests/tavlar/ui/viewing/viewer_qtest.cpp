@@ -630,15 +630,16 @@ class ViewerTest : public QObject {
         QCOMPARE(s.main->pagecontrol1->currentWidget(), s.main->load_page);
         QTRY_VERIFY(!s.main->parotobr_button->isEnabled());
 
-        // No event ring: the checksum box, then the views are built all the same.
+        // No event ring (no service area): a note, then the views are built all the same.
         const QString no_ring =
             test::generated_archive(s.box.home() + QStringLiteral("/noring.ss5"), 2, false);
         test::modal_script ring;
         ring.press(QMessageBox::Ok);
         s.main->open_archive_file(no_ring);
         QVERIFY(ring.done());
-        QCOMPARE(ring.seen().at(0).text, QStringLiteral("Ошибка контрольной суммы-2"));
-        QCOMPARE(ring.seen().at(0).title, QStringLiteral("ERROR"));
+        QVERIFY(ring.seen().at(0).text.startsWith(QStringLiteral("В этом архиве нет кольца нештатных ситуаций")));
+        QCOMPARE(ring.seen().at(0).title, QStringLiteral("!"));
+        QCOMPARE(ring.seen().at(0).icon, QMessageBox::Information);
         QVERIFY(s.doc().arc_present());
         QVERIFY(s.main->RichEd->toPlainText().startsWith(QStringLiteral("Часовой архив")));
 

@@ -46,14 +46,23 @@ bool settle(const std::function<bool()>& cond, int ms = 30000) {
     return true;
 }
 
-// Presses a button of every message box that opens.
-void answer_boxes(QObject* context) {
+// Answers every message box that opens: Yes (else OK), but No to an offer
+// with Cancel (saving the archive before a configuration write); `seen` is
+// shown each question whose default is No (the erase question) first.
+void answer_boxes(QObject* context, std::function<void(QMessageBox*)> seen) {
     auto* timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            QAbstractButton* b = box->button(QMessageBox::Yes);
-            (b ? b : box->button(QMessageBox::Ok))->click();
+    QObject::connect(timer, &QTimer::timeout, [seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->button(QMessageBox::Cancel) && box->button(QMessageBox::No)) {
+            box->button(QMessageBox::No)->click();
+            return;
         }
+        if (box->defaultButton() && box->defaultButton() == box->button(QMessageBox::No))
+            seen(box);
+        QAbstractButton* b = box->button(QMessageBox::Yes);
+        (b ? b : box->button(QMessageBox::Ok))->click();
     });
     timer->start(50);
 }
@@ -71,7 +80,10 @@ bool take_acquisition_shots(tavlar::Tmainform* main, const QString& out, const Q
     file.write("COM1=" + QByteArray::fromStdString(sim.pty_path()) + "\n");
     file.close();
     QObject context;
-    answer_boxes(&context);
+    bool question_saved = false;
+    answer_boxes(&context, [&](QMessageBox* box) {
+        question_saved = save_picture(box, out, "erase-question", suffix);
+    });
 
     main->pagecontrol1->setCurrentWidget(main->load_page);
     main->port_combo->setEditText(QStringLiteral("COM1"));
@@ -104,5 +116,5 @@ bool take_acquisition_shots(tavlar::Tmainform* main, const QString& out, const Q
     if (!settle([main] { return main->wdescrs_button->isEnabled(); }))
         return false;
     stir->ok_button->click();
-    return true;
+    return question_saved;
 }

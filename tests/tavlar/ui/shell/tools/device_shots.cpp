@@ -175,6 +175,9 @@ int take_device_shots(const QString& out, const QString& sandbox) {
         main->port_combo->hidePopup();
         if (!dropped)
             return 1;
+        // The pointer of the X server may have picked another item of the list.
+        main->port_combo->setCurrentIndex(0);
+        main->port_comboChange();
 
         // The carrier panel with the list read from the carrier.
         main->pagecontrol1->setCurrentWidget(main->load_page);

@@ -4,6 +4,7 @@
 #include "acquisition_shots.h"
 #include "graph_screenshots.h"
 #include "device_shots.h"
+#include "failure_shots.h"
 #include "history_shots.h"
 #include "ui/shell/mainun.h"
 #include "base/settings_store.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(file));
         }
         if (!take_acquisition_shots(main, out, QString::fromLatin1(suffix)))
+            return 1;
+        if (!take_failure_shots(main, out, QString::fromLatin1(suffix)))
             return 1;
         // The Excel selection window, shown as the "Save as" of a standard report shows it.
         if (QWidget* selxls = tavlar::app_windows().selxls_frm) {
