@@ -9,10 +9,6 @@
 
 namespace surel::gensave {
 
-std::string with_default_extension(const std::string& name, const std::string& extension) {
-    return name.find('.') == std::string::npos ? name + extension : name;
-}
-
 std::optional<size_class> classify_records(uint64_t records) {
     // A header record, the image of a size class, and the trailer or not.
     if (records < 1)

@@ -3,6 +3,7 @@
 // that reads and writes them. No messages and no slots here.
 #pragma once
 
+#include "surel_files/archive_name.h"
 #include "surel_files/file_error.h"
 #include "surelcom.h"
 
@@ -30,8 +31,9 @@ using value_bytes = std::array<uint8_t, kValueSize>;
 // A failure of the file system, carrying the system's text.
 using file_error = files::file_error;
 
-// The name with `extension` appended when it has no "." anywhere.
-std::string with_default_extension(const std::string& name, const std::string& extension);
+// The name with `extension` appended when it has no "." anywhere (the rule
+// every program shares).
+using files::with_default_extension;
 
 // What a file of a given size holds.
 struct size_class {

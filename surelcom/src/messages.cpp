@@ -53,27 +53,6 @@ std::string message_text(int code, uint8_t lang) {
 
 std::string message_text(int code) { return message_text(code, language()); }
 
-std::string_view utf8_prefix(std::string_view text, size_t max_bytes) {
-    if (text.size() <= max_bytes)
-        return text;
-    size_t cut = max_bytes;
-    // Step back over continuation bytes (10xxxxxx) so the cut lands on a character start.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
-}
-
-void put_length_prefixed(uint8_t* buffer, std::string_view text, size_t max_len) {
-    const std::string_view part = utf8_prefix(text, std::min<size_t>(max_len, 255));
-    buffer[0] = static_cast<uint8_t>(part.size());
-    if (!part.empty()) // an empty view may carry a null pointer, which memcpy must not get
-        std::memcpy(buffer + 1, part.data(), part.size());
-}
-
-std::string get_length_prefixed(const uint8_t* buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
-}
-
 } // namespace surel
 
 extern "C" SUREL_API void s5_change_language(uint8_t language) {

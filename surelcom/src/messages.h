@@ -1,6 +1,8 @@
 // The library's own bilingual message table and length-prefixed strings.
 #pragma once
 
+#include "surel_text/length_prefixed.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,14 +27,10 @@ std::string message_text(int code);
 // Same for an explicit language (0 Russian, anything else English).
 std::string message_text(int code, uint8_t language);
 
-// Longest prefix of text that fits in max_bytes without splitting a UTF-8 character.
-std::string_view utf8_prefix(std::string_view text, size_t max_bytes);
-
-// Writes text as a length-prefixed string into a 256-byte buffer: byte 0 the
-// length, then at most min(255, max_len) bytes, cut on a character boundary.
-void put_length_prefixed(uint8_t* buffer, std::string_view text, size_t max_len = 255);
-
-// Text of a length-prefixed string (byte 0 the length).
-std::string get_length_prefixed(const uint8_t* buffer);
+// Length-prefixed strings (byte 0 the length) and their UTF-8 cut: the rule
+// the clients use as well.
+using text::get_length_prefixed;
+using text::put_length_prefixed;
+using text::utf8_prefix;
 
 } // namespace surel

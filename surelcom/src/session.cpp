@@ -113,7 +113,7 @@ tcom_pribor_envir::tcom_pribor_envir() {
     block_size = S5_BLOCK_SIZE;
     type_byte = 71;
     std::copy(gensave::kArchiveSignature.begin(), gensave::kArchiveSignature.end(), file_signature);
-    default_extension = ".ss5";
+    default_extension = files::archive_extension;
     std::copy(std::begin(com::kDeviceSpeedCodes), std::end(com::kDeviceSpeedCodes), device_speed_codes);
     file_type_message = 101;
     parameter_byte = 232;

@@ -4,6 +4,7 @@
 #include "surel_files/input_file.h"
 #include "surel_files/output_file.h"
 #include "surel_files/settings_folder.h"
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
 #include <algorithm>
@@ -24,12 +25,11 @@ constexpr int k_not_archive_text = 2304;
 std::string text_with(int id, const std::string& path) { return std::string(lang_text(id)) + path; }
 
 bool save_slot(std::uint8_t slot, const std::string& path) {
-    if (path.size() > 255)
+    if (!surel::text::fits_length_prefixed(path))
         return false;
     std::uint8_t name[256], out_name[256];
     std::uint8_t ok = 0;
-    name[0] = std::uint8_t(path.size());
-    std::memcpy(name + 1, path.data(), path.size());
+    surel::text::put_length_prefixed(name, path);
     return s5_save_arc(slot, name, out_name, 255, &ok) == 1 && ok;
 }
 

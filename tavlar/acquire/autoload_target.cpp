@@ -6,9 +6,9 @@
 #include "base/strings.h"
 #include "core_texts.h"
 
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
-#include <cstring>
 
 namespace tavlar {
 namespace {
@@ -75,8 +75,7 @@ class session_target final : public autoload_target {
         // (names over 255 bytes are refused there, never cut).
         std::string problem = acquire::archive_target_problem(path);
         if (problem.empty()) {
-            name[0] = uint8_t(path.size());
-            std::memcpy(name + 1, path.data(), path.size());
+            surel::text::put_length_prefixed(name, path);
             if (s5_save_arc(image_, name, out_name, 255, &ok) == 1 && ok)
                 return {};
             problem = std::string(lang_text(k_save_refused_text));

@@ -3,6 +3,7 @@
 #include "acquire/modbus_step.h"
 #include "base/strings.h"
 
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
 #include <cmath>
@@ -12,8 +13,6 @@ namespace tavlar {
 namespace {
 
 std::string text(int32_t id) { return std::string(lang_text(id)); }
-
-std::string lstring_text(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 } // namespace
 
@@ -43,7 +42,7 @@ std::unique_ptr<job> make_carrier_list_read(const link_target& target, std::shar
             item.time_of_day = entry.time_of_day;
             item.month = entry.month;
             item.day = entry.day;
-            item.type_name = lstring_text(entry.type_name);
+            item.type_name = surel::text::get_length_prefixed(entry.type_name);
             list->items.push_back(std::move(item));
             ctx.percent = (i + 1) * 100 / header.count;
         }

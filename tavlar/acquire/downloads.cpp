@@ -4,6 +4,7 @@
 #include "frame_retry.h"
 #include "modbus_step.h"
 #include "speed_table.h"
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
 #include <array>
@@ -263,7 +264,7 @@ std::unique_ptr<job> make_carrier_download(const link_target& target, std::optio
         // The list as read now says what the entry holds, whatever the caller remembered.
         if (entry_index != 255 && entry.type_code != meter_type_code) {
             job_message m = wrong_type_message(entry.type_code);
-            m.suffix = ": " + std::string(reinterpret_cast<const char*>(entry.type_name + 1), entry.type_name[0]);
+            m.suffix = ": " + surel::text::get_length_prefixed(entry.type_name);
             return job_outcome::failure(std::move(m));
         }
         return std::nullopt;

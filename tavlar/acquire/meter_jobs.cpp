@@ -1,10 +1,10 @@
 #include "meter_jobs.h"
 
 #include "modbus_step.h"
+#include "surel_text/length_prefixed.h"
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace tavlar::acquire {
@@ -70,8 +70,7 @@ std::unique_ptr<job> make_commutator_scan(const link_target& target, std::option
             std::vector<commut_entry> results(201);
             s5commut_scanres(results.data(), 200);
             for (int i = 0; i < count && i < 200; ++i)
-                out->paths.emplace_back(reinterpret_cast<const char*>(results[size_t(i)].path + 1),
-                                        results[size_t(i)].path[0]);
+                out->paths.push_back(surel::text::get_length_prefixed(results[size_t(i)].path));
             out->stopped = ctx.cancelled();
             if (out->stopped)
                 return job_outcome::cancelled();
@@ -91,15 +90,14 @@ std::unique_ptr<job> make_modem_command(const link_target& target, std::string c
             return job_outcome::failure(text_id::acq_exchange_error);
         select_port(target);
         std::array<std::uint8_t, 256> buffer{}, reply{};
-        buffer[0] = std::uint8_t(command.size());
-        std::memcpy(buffer.data() + 1, command.data(), command.size());
+        surel::text::put_length_prefixed(buffer.data(), command);
         std::uint8_t ok = 0;
         s5_modem_openport();
         s5_modem_send_atcommand(buffer.data(), reply.data(), std::int32_t(reply.size()), &ok);
         s5_modem_closeport();
         if (!ok)
             return job_outcome::failure(text_id::acq_exchange_error);
-        answer->assign(reinterpret_cast<const char*>(reply.data() + 1), reply[0]);
+        *answer = surel::text::get_length_prefixed(reply.data());
         return job_outcome::success();
     });
 }

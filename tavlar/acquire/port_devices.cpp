@@ -1,5 +1,6 @@
 #include "port_devices.h"
 
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
 #include <surel_files/input_file.h>
@@ -52,7 +53,7 @@ std::string port_device(int port) {
     check_port(port);
     uint8_t path[256] = {};
     s5_port_device(uint8_t(port), path);
-    return std::string(reinterpret_cast<const char*>(path + 1), path[0]);
+    return surel::text::get_length_prefixed(path);
 }
 
 std::string port_caption(int port) { return port_key(port) + " \u2014 " + port_device(port); }

@@ -2,6 +2,7 @@
 
 #include "link_target.h"
 
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
 #include <cerrno>
@@ -41,14 +42,14 @@ std::optional<port_diagnosis> last_port_failure(std::uint8_t port_index) {
     const std::uint8_t state = s5_port_state(device, 255);
     if (state == S5_PORT_OPENED)
         return std::nullopt;
-    return port_diagnosis{state, port_name(port_index), std::string(reinterpret_cast<const char*>(device + 1), device[0])};
+    return port_diagnosis{state, port_name(port_index), surel::text::get_length_prefixed(device)};
 }
 
 std::optional<std::string> vanished_port_device() {
     std::uint8_t device[256] = {};
     if (s5_port_state(device, 255) != S5_PORT_OPENED || device[0] == 0)
         return std::nullopt;
-    const std::string path(reinterpret_cast<const char*>(device + 1), device[0]);
+    const std::string path = surel::text::get_length_prefixed(device);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 || errno != ENOENT)
         return std::nullopt;

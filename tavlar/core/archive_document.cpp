@@ -3,33 +3,16 @@
 #include "text_codec.h"
 #include "text_report.h"
 
+#include <surel_files/archive_name.h>
+#include <surel_text/length_prefixed.h>
 #include <surelcom.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 
 namespace tavlar {
 namespace {
-
-// A length-prefixed name: at most 255 bytes, never cutting a character.
-// The library's names are length-prefixed strings of at most 255 bytes.
-constexpr std::size_t max_name_bytes = 255;
-
-// The library hands back the name as given; the file it used carries ".ss5"
-// when that name has no dot. The caption, the recent list and the history
-// import need the file itself.
-std::string archive_file_name(const std::string& given) { return with_default_extension(given, ".ss5"); }
-
-void to_pstring(const std::string& text, std::uint8_t (&buffer)[256]) {
-    buffer[0] = static_cast<std::uint8_t>(text.size());
-    std::memcpy(buffer + 1, text.data(), text.size());
-}
-
-std::string from_pstring(const std::uint8_t (&buffer)[256]) {
-    return std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
-}
 
 double now_instant() {
     const std::time_t t = std::time(nullptr);
@@ -94,9 +77,9 @@ void archive_document::acquisition_failed() { drop_archive(); }
 
 load_status archive_document::load_archive_file(const std::string& path, file_result& result) {
     result = {};
-    if (path.size() > max_name_bytes) return load_status::name_too_long;
+    if (!surel::text::fits_length_prefixed(path)) return load_status::name_too_long;
     std::uint8_t name[256], used[256] = {0};
-    to_pstring(path, name);
+    surel::text::put_length_prefixed(name, path);
     std::uint8_t ok = 0, slot = no_slot;
     if (s5_load_arc(name, used, 255, &ok, S5_DEVICE_METER, &slot) != S5_START_OK)
         return load_status::driver_refused; // the file was not looked at: nothing changed
@@ -110,7 +93,7 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
     history_serial_.reset();
     loaded_ = true;
     saved_ = true;
-    result.name = archive_file_name(from_pstring(used));
+    result.name = surel::files::archive_file_name(surel::text::get_length_prefixed(used));
     file_name_ = result.name;
     // The old model is not shown beside the new image; archive_refresh builds its own.
     clear_model();
@@ -121,12 +104,12 @@ load_status archive_document::load_archive_file(const std::string& path, file_re
 
 save_status archive_document::save_archive_file(const std::string& path, file_result& result) {
     result = {};
-    if (path.size() > max_name_bytes) return save_status::name_too_long;
+    if (!surel::text::fits_length_prefixed(path)) return save_status::name_too_long;
     // The history stays in its store; "saved" stays as it was.
     if (history_serial_) return save_status::history;
     saved_ = false;
     std::uint8_t name[256], used[256] = {0};
-    to_pstring(path, name);
+    surel::text::put_length_prefixed(name, path);
     std::uint8_t ok = 0;
     const bool started = slot_ != no_slot && s5_save_arc(slot_, name, used, 255, &ok) != 0;
     save_status status = save_status::no_image;
@@ -134,7 +117,7 @@ save_status archive_document::save_archive_file(const std::string& path, file_re
         status = ok ? save_status::saved : save_status::declined;
         if (ok) {
             saved_ = true;
-            result.name = archive_file_name(from_pstring(used));
+            result.name = surel::files::archive_file_name(surel::text::get_length_prefixed(used));
             file_name_ = result.name;
         }
     }

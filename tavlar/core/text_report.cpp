@@ -2,6 +2,8 @@
 
 #include "text_codec.h"
 
+#include <surel_files/archive_name.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -88,8 +90,7 @@ bool write_text_file(const std::string& path, const std::vector<std::string>& li
 }
 
 std::string with_default_extension(const std::string& name, const std::string& extension) {
-    const std::string full = name.find('.') == std::string::npos ? name + extension : name;
-    return utf8_cut(full, 255);
+    return utf8_cut(surel::files::with_default_extension(name, extension), 255);
 }
 
 } // namespace tavlar

@@ -4,9 +4,9 @@
 #include "archive_load.h"
 #include "image_digest.h"
 #include "surel_files/archive_file_check.h"
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -40,10 +40,9 @@ void keep_file(const held_image& image, const std::string& path) {
     if (ec) throw std::runtime_error("cannot create the folder of " + path + ": " + ec.message());
     if (fs::exists(path) && !surel::files::is_archive_file(path))
         throw std::runtime_error(path + " exists and is not an archive file (it is never replaced)");
-    if (path.size() > 255) throw std::runtime_error(path + ": the path is longer than 255 bytes");
+    if (!surel::text::fits_length_prefixed(path)) throw std::runtime_error(path + ": the path is longer than 255 bytes");
     std::uint8_t name[256], out_name[256], ok = 0;
-    name[0] = std::uint8_t(path.size());
-    std::memcpy(name + 1, path.data(), path.size());
+    surel::text::put_length_prefixed(name, path);
     // Quiet: a file of an earlier run in the same hour is replaced without a question.
     s5_fastload_mode(1);
     if (s5_save_arc(image.slot(), name, out_name, 255, &ok) != 1 || !ok)

@@ -2,12 +2,12 @@
 
 #include "archive_target.h"
 
-#include "lib_text.h"
 #include "surel_files/archive_file_check.h"
+#include "surel_files/archive_name.h"
+#include "surel_text/length_prefixed.h"
 #include "surelcom.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace s5tool {
@@ -33,12 +33,11 @@ int32_t print_message(const char* text, const char* caption, int32_t /*kind*/, i
 
 // A length-prefixed name; paths longer than 255 bytes cannot be passed.
 bool to_pstring(const std::string& text, uint8_t (&buffer)[256]) {
-    if (text.size() > 255) {
+    if (!surel::text::fits_length_prefixed(text)) {
         std::fprintf(stderr, "s5tool: the path is longer than 255 bytes: %s\n", text.c_str());
         return false;
     }
-    buffer[0] = uint8_t(text.size());
-    std::memcpy(buffer + 1, text.data(), text.size());
+    surel::text::put_length_prefixed(buffer, text);
     return true;
 }
 
@@ -56,7 +55,7 @@ bool save_archive(uint8_t slot, const std::string& path) {
         return false;
     if (s5_save_arc(slot, name, out_name, 255, &ok) != 1 || !ok)
         return false;
-    std::printf("archive file written to %s\n", archive_file_name(path).c_str());
+    std::printf("archive file written to %s\n", surel::files::archive_file_name(path).c_str());
     return true;
 }
 

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include "lib_text.h"
-
 #include <string>
 
 namespace s5tool {

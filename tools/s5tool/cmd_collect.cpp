@@ -34,41 +34,20 @@ struct collect_options {
     bool directory = false, ha_discovery = false, json = false;
 };
 
-// The options, their checks and their help in one place: the parser and
-// "s5tool help collect" both come from here.
-std::unique_ptr<CLI::App> make_parser(collect_options& o) {
-    auto app = std::make_unique<CLI::App>("", "s5tool collect");
-    app->set_help_flag();
-    app->option_defaults()->always_capture_default();
-    add_link_options(*app, o.link, "57600", with_retries);
-    auto* addresses = app->add_option("--addresses", o.addresses, "network addresses 1..99, comma-separated");
-    auto* directory = app->add_flag("--directory", o.directory,
+void define(CLI::App& app, collect_options& o) {
+    app.option_defaults()->always_capture_default();
+    add_link_options(app, o.link, "57600", with_retries);
+    auto* addresses = app.add_option("--addresses", o.addresses, "network addresses 1..99, comma-separated");
+    auto* directory = app.add_flag("--directory", o.directory,
                                     "the meters of the device directory that have an RS-485 address and no modem");
     addresses->excludes(directory);
-    app->add_option("--attempts", o.attempts, "reads of a meter before it counts as failed")->check(CLI::Range(1, 99));
-    app->add_option("--db", o.db, "history store: an SQLite file or a postgresql:// URI (default: the settings')");
-    auto* mqtt = app->add_option("--mqtt", o.mqtt, "publish what is new to mqtt://HOST[:PORT]/PREFIX");
-    app->add_flag("--ha-discovery", o.ha_discovery, "also a retained discovery message per meter for dashboards")
+    app.add_option("--attempts", o.attempts, "reads of a meter before it counts as failed")->check(CLI::Range(1, 99));
+    app.add_option("--db", o.db, "history store: an SQLite file or a postgresql:// URI (default: the settings')");
+    auto* mqtt = app.add_option("--mqtt", o.mqtt, "publish what is new to mqtt://HOST[:PORT]/PREFIX");
+    app.add_flag("--ha-discovery", o.ha_discovery, "also a retained discovery message per meter for dashboards")
         ->needs(mqtt);
-    app->add_option("--keep-files", o.keep, "keep each archive as FOLDER/<serial>/DD_MM_YY__H.ss5");
-    app->add_flag("--json", o.json, "print the run as one JSON document (progress goes to standard error)");
-    app->footer(
-        "One meter after another on one line through the network download; each archive is merged into the\n"
-        "history as it arrives and a meter that fails does not stop the others. Commutator paths and the\n"
-        "archive carrier stay single-meter commands (s5tool download --carrier-entry, s5tool scan).\n"
-        "MQTT: PREFIX/<serial>/<minute|hour|day> one message per new reading, PREFIX/<serial>/events,\n"
-        "PREFIX/<serial>/status retained (PREFIX/address/<A>/status without a serial), QoS 1.\n"
-        "Exit status: 0 every meter read and merged, 1 any meter or the broker failed, 2 a usage error.");
-    return app;
-}
-
-std::string usage_text() {
-    collect_options o;
-    const auto app = make_parser(o);
-    std::string help = app->help();
-    // CLI11 starts with its own usage line; ours says which options are needed.
-    help.erase(0, help.find('\n') + 1);
-    return "collect --addresses LIST|--directory [options]\n" + help;
+    app.add_option("--keep-files", o.keep, "keep each archive as FOLDER/<serial>/DD_MM_YY__H.ss5");
+    app.add_flag("--json", o.json, "print the run as one JSON document (progress goes to standard error)");
 }
 
 std::vector<fleet::fleet_meter> addresses_of(const std::string& list) {
@@ -107,15 +86,7 @@ std::vector<fleet::fleet_meter> directory_meters() {
     return out;
 }
 
-int run_collect(const std::vector<std::string>& in) {
-    collect_options o;
-    const auto app = make_parser(o);
-    std::vector<std::string> reversed(in.rbegin(), in.rend());
-    try {
-        app->parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        throw usage_error(e.what());
-    }
+int run_collect(collect_options& o) {
     if (o.addresses.empty() && !o.directory) throw usage_error("give the meters: --addresses LIST or --directory");
     std::optional<fleet::mqtt_target> broker;
     if (!o.mqtt.empty()) {
@@ -180,12 +151,15 @@ int run_collect(const std::vector<std::string>& in) {
     return all_ok && !mqtt_error ? 0 : 1;
 }
 
-const subcommand_registrar collect_command({
-    "collect",
-    "read every meter of one RS-485 line into the history (and publish over MQTT)",
-    usage_text(),
-    run_collect,
-});
+const subcommand_registrar collect_command(cli_subcommand<collect_options>(
+    "collect", "read every meter of one RS-485 line into the history (and publish over MQTT)", define, run_collect,
+    "One meter after another on one line through the network download; each archive is merged into the\n"
+    "history as it arrives and a meter that fails does not stop the others. Commutator paths and the\n"
+    "archive carrier stay single-meter commands (s5tool download --carrier-entry, s5tool scan).\n"
+    "MQTT: PREFIX/<serial>/<minute|hour|day> one message per new reading, PREFIX/<serial>/events,\n"
+    "PREFIX/<serial>/status retained (PREFIX/address/<A>/status without a serial), QoS 1.\n"
+    "Exit status: 0 every meter read and merged, 1 any meter or the broker failed, 2 a usage error.",
+    "collect --addresses LIST|--directory [OPTIONS]"));
 
 } // namespace
 } // namespace s5tool

@@ -8,11 +8,8 @@
 namespace s5tool {
 namespace {
 
-int run_csv(const std::vector<std::string>& in) {
-    std::vector<std::string> args = in;
-    std::string output;
-    take_option(args, "o", output);
-    const auto setup = read_report_setup(args);
+int run_csv(report_cli& o) {
+    const auto setup = read_report_setup(o);
     tavlar::report_request& r = setup->request;
     tavlar::table_request t;
     t.kind = r.kind;
@@ -25,19 +22,15 @@ int run_csv(const std::vector<std::string>& in) {
     if (table.truncated)
         std::fprintf(stderr, "s5tool csv: the period holds more than %zu rows; the table stops there\n",
                      tavlar::max_table_rows);
-    emit_lines(tavlar::table_csv_lines(table, r.kind, setup->archive.archive.mass_units(r.kind)), output,
+    emit_lines(tavlar::table_csv_lines(table, r.kind, setup->archive.archive.mass_units(r.kind)), o.output,
                setup->overwrite);
     return 0;
 }
 
-const subcommand_registrar csv_command({
-    "csv",
-    "write the readings of an archive as comma-separated values",
-    std::string("csv FILE [--kind minute|hour|day] [options] [-o OUT]\n") + report_options_usage +
-        "  One line per table row: time (YYYY-MM-DDTHH:MM), reading, increment,\n"
-        "  consumption per hour (3 decimals, empty without a reading) and the note.\n",
-    run_csv,
-});
+const subcommand_registrar csv_command(cli_subcommand<report_cli>(
+    "csv", "write the readings of an archive as comma-separated values", define_file_report, run_csv,
+    "One line per table row: time (YYYY-MM-DDTHH:MM), reading, increment,\n"
+    "consumption per hour (3 decimals, empty without a reading) and the note."));
 
 } // namespace
 } // namespace s5tool

@@ -21,28 +21,26 @@ namespace {
 using namespace tavlar::history;
 namespace fs = std::filesystem;
 
+// What the actions take; each action defines the options it uses.
+struct history_args {
+    CLI::App *import = nullptr, *meters = nullptr, *report = nullptr, *gaps = nullptr, *export_ = nullptr,
+             *conflicts = nullptr;
+    std::optional<std::string> db, serial, description, stale;
+    std::string lang = "en", format;
+    std::vector<std::string> paths;
+    report_cli shown; // report, gaps and export: kind, period, output
+};
+
 // Only import and a new description write; the other actions open the store
 // for reading, so they change nothing and never wait for an importer.
-std::unique_ptr<history_store> open_store(std::vector<std::string>& args, db_access access = db_access::read) {
-    std::string db;
-    const bool given = take_option(args, "db", db);
-    return std::make_unique<history_store>(history_location(given ? std::optional(db) : std::nullopt), access);
+std::unique_ptr<history_store> open_store(const history_args& a, db_access access = db_access::read) {
+    return std::make_unique<history_store>(history_location(a.db), access);
 }
 
-std::int32_t take_serial(std::vector<std::string>& args) {
-    std::string text;
-    if (!take_option(args, "serial", text)) throw usage_error("give the meter: --serial N");
-    try {
-        std::size_t used = 0;
-        const long value = std::stol(text, &used);
-        if (used == text.size() && value > 0 && value <= 0xFFFFFF) return static_cast<std::int32_t>(value);
-    } catch (const std::exception&) {
-    }
-    throw usage_error("--serial takes a serial number 1..16777215");
-}
-
-void no_more(const std::vector<std::string>& args) {
-    if (!args.empty()) throw usage_error("unexpected argument \"" + args.front() + "\"");
+std::int32_t serial_of(const history_args& a) {
+    if (!a.serial) throw usage_error("give the meter: --serial N");
+    return static_cast<std::int32_t>(
+        whole_number(*a.serial, 1, 0xFFFFFF, "--serial takes a serial number 1..16777215"));
 }
 
 // The files of the arguments: a folder stands for the regular files in it, by name.
@@ -66,13 +64,10 @@ std::vector<std::string> archive_paths(const std::vector<std::string>& args) {
     return out;
 }
 
-int run_import(std::vector<std::string>& args) {
-    std::string lang = "en";
-    take_option(args, "lang", lang);
-    if (lang != "en" && lang != "ru") throw usage_error("--lang takes en or ru");
-    const auto language = lang == "en" ? tavlar::language::english : tavlar::language::russian;
-    const auto store = open_store(args, db_access::write);
-    const std::vector<std::string> paths = archive_paths(args);
+int run_import(const history_args& a) {
+    const auto language = a.lang == "en" ? tavlar::language::english : tavlar::language::russian;
+    const auto store = open_store(a, db_access::write);
+    const std::vector<std::string> paths = archive_paths(a.paths);
     if (paths.empty()) throw usage_error("give archive files or folders");
     int failed = 0;
     std::int64_t conflicts = 0;
@@ -96,16 +91,10 @@ int run_import(std::vector<std::string>& args) {
     return failed ? 1 : 0;
 }
 
+long stale_days(const std::string& text) { return whole_number(text, 0, 36500, "--stale takes whole days 0..36500"); }
+
 // The meters whose latest download was imported more than DAYS days ago.
-int print_stale(history_store& store, const std::string& days_text) {
-    long days = -1;
-    try {
-        std::size_t used = 0;
-        days = std::stol(days_text, &used);
-        if (used != days_text.size()) days = -1;
-    } catch (const std::exception&) {
-    }
-    if (days < 0 || days > 36500) throw usage_error("--stale takes whole days 0..36500");
+int print_stale(history_store& store, long days) {
     // The stored times are UTC ISO 8601 text, so they compare as text.
     const std::string cutoff = utc_now_text(std::int64_t(days) * 86400);
     for (const auto& [serial, last] : store.last_imports())
@@ -114,22 +103,17 @@ int print_stale(history_store& store, const std::string& days_text) {
     return 0;
 }
 
-int run_meters(std::vector<std::string>& args) {
-    std::string description;
-    const bool describe = take_option(args, "description", description);
-    const auto store = open_store(args, describe ? db_access::write : db_access::read);
+int run_meters(const history_args& a) {
+    const bool describe = a.description.has_value();
+    // Command-line mistakes are found before the store is opened.
+    const std::int32_t serial = describe ? serial_of(a) : 0;
+    const long stale = a.stale ? stale_days(*a.stale) : 0;
+    const auto store = open_store(a, describe ? db_access::write : db_access::read);
     if (describe) {
-        const std::int32_t serial = take_serial(args);
-        no_more(args);
-        store->set_description(serial, description);
+        store->set_description(serial, *a.description);
         return 0;
     }
-    std::string stale;
-    if (take_option(args, "stale", stale)) {
-        no_more(args);
-        return print_stale(*store, stale);
-    }
-    no_more(args);
+    if (a.stale) return print_stale(*store, stale);
     for (const meter_summary& m : store->meters()) {
         std::printf("meter %d  %s\n  downloads %lld, conflicts %lld\n", m.serial, m.description.c_str(),
                     static_cast<long long>(m.downloads), static_cast<long long>(m.conflicts));
@@ -143,17 +127,11 @@ int run_meters(std::vector<std::string>& args) {
     return 0;
 }
 
-int run_report(std::vector<std::string>& args) {
-    std::string output;
-    take_option(args, "o", output);
-    const auto store = open_store(args);
-    const std::int32_t serial = take_serial(args);
-    const bool has_description = std::find_if(args.begin(), args.end(), [](const std::string& a) {
-                                     return a.rfind("--description", 0) == 0;
-                                 }) != args.end();
+int run_report(const history_args& a) {
+    const std::int32_t serial = serial_of(a);
     report_setup setup;
-    const report_period_choice period = take_report_options(args, setup);
-    no_more(args);
+    const report_period_choice period = apply_report_options(a.shown, setup);
+    const auto store = open_store(a);
     history_view_request request;
     request.serial = serial;
     request.from = period.from;
@@ -162,13 +140,13 @@ int run_report(std::vector<std::string>& args) {
     request.events = false;
     history_view view = load_history_view(*store, request);
     setup.request.period = view.period;
-    if (!has_description) setup.request.description = view.description;
+    if (!a.shown.description) setup.request.description = view.description;
     setup.archive = std::move(view.archive);
     const tavlar::table_report report = tavlar::make_table_report(setup.archive, setup.request);
     if (report.table.truncated)
         std::fprintf(stderr, "s5tool history report: the period holds more than %zu rows; the table stops there\n",
                      tavlar::max_table_rows);
-    emit_lines(report.lines, output, setup.overwrite);
+    emit_lines(report.lines, a.shown.output, setup.overwrite);
     return 0;
 }
 
@@ -178,38 +156,25 @@ struct minute_range {
 };
 
 // Refuses a meter with no readings of the kind, and --from after --to.
-minute_range take_range(std::vector<std::string>& args, history_store& store, std::int32_t serial,
-                        tavlar::archive_kind kind) {
-    std::string from, to;
-    const bool has_from = take_option(args, "from", from), has_to = take_option(args, "to", to);
+minute_range range_of(const history_args& a, history_store& store, std::int32_t serial, tavlar::archive_kind kind) {
+    const report_period_choice period = period_of(a.shown);
     minute_range r;
-    if (has_from) r.from = minute_of(instant_of(from, "--from", 0, 0));
-    if (has_to) r.to = minute_of(instant_of(to, "--to", 23, 59));
-    if (has_from && has_to && r.from > r.to) throw usage_error("--from " + from + " is later than --to " + to);
+    if (period.from) r.from = minute_of(*period.from);
+    if (period.to) r.to = minute_of(*period.to);
     const auto stored = store.reading_range(serial, kind);
     if (!stored)
         throw std::runtime_error("the history holds no " + std::string(kind_name(kind)) + " readings of meter " +
                                  std::to_string(serial));
-    if (!has_from) r.from = stored->first;
-    if (!has_to) r.to = stored->second;
+    if (!period.from) r.from = stored->first;
+    if (!period.to) r.to = stored->second;
     return r;
 }
 
-tavlar::archive_kind take_kind(std::vector<std::string>& args, const char* fallback) {
-    std::string kind = fallback;
-    take_option(args, "kind", kind);
-    return kind_of(kind);
-}
-
-int run_gaps(std::vector<std::string>& args) {
-    std::string output;
-    take_option(args, "o", output);
-    const bool overwrite = take_flag(args, "overwrite");
-    const auto store = open_store(args);
-    const std::int32_t serial = take_serial(args);
-    const tavlar::archive_kind kind = take_kind(args, "hour");
-    const minute_range range = take_range(args, *store, serial, kind);
-    no_more(args);
+int run_gaps(const history_args& a) {
+    const std::int32_t serial = serial_of(a);
+    const tavlar::archive_kind kind = kind_of(a.shown.kind);
+    const auto store = open_store(a);
+    const minute_range range = range_of(a, *store, serial, kind);
     std::vector<std::string> lines;
     std::vector<reading_mark> marks;
     for (const stored_reading& r : store->readings(serial, kind, range.from, range.to))
@@ -221,23 +186,19 @@ int run_gaps(std::vector<std::string>& args) {
     for (const gap& g : gaps)
         lines.push_back(iso_minute_text(g.from) + " " + iso_minute_text(g.to) + " " + std::to_string(g.units) + " " +
                         (g.reason == gap_reason::no_data ? "no-data" : "never-read"));
-    emit_lines(lines, output, overwrite);
+    emit_lines(lines, a.shown.output, a.shown.overwrite);
     return 0;
 }
 
 std::string number(double v) { return tavlar::fixed_point_text(v, 3); }
 
-int run_export(std::vector<std::string>& args) {
-    std::string output, format;
-    take_option(args, "o", output);
-    const bool overwrite = take_flag(args, "overwrite");
-    if (!take_option(args, "format", format) || (format != "csv" && format != "json"))
-        throw usage_error("--format takes csv or json");
-    const auto store = open_store(args);
-    const std::int32_t serial = take_serial(args);
-    const tavlar::archive_kind kind = take_kind(args, "hour");
-    const minute_range range = take_range(args, *store, serial, kind);
-    no_more(args);
+int run_export(const history_args& a) {
+    const std::string& format = a.format;
+    if (format != "csv" && format != "json") throw usage_error("--format takes csv or json");
+    const std::int32_t serial = serial_of(a);
+    const tavlar::archive_kind kind = kind_of(a.shown.kind);
+    const auto store = open_store(a);
+    const minute_range range = range_of(a, *store, serial, kind);
     const std::vector<stored_reading> readings = store->readings(serial, kind, range.from, range.to);
     std::vector<std::string> lines;
     if (format == "csv") {
@@ -257,14 +218,13 @@ int run_export(std::vector<std::string>& args) {
         }
         lines.push_back(doc.dump(2));
     }
-    emit_lines(lines, output, overwrite);
+    emit_lines(lines, a.shown.output, a.shown.overwrite);
     return 0;
 }
 
-int run_conflicts(std::vector<std::string>& args) {
-    const auto store = open_store(args);
-    const std::int32_t serial = take_serial(args);
-    no_more(args);
+int run_conflicts(const history_args& a) {
+    const std::int32_t serial = serial_of(a);
+    const auto store = open_store(a);
     const auto conflicts = store->conflicts(serial);
     std::printf("# meter %d: %zu conflicts (kind time: stored reading/flags [download] vs offered)\n", serial,
                 conflicts.size());
@@ -275,36 +235,68 @@ int run_conflicts(std::vector<std::string>& args) {
     return 0;
 }
 
-int run_history(const std::vector<std::string>& in) {
-    if (in.empty()) throw usage_error("give an action: import, meters, report, gaps, export or conflicts");
-    std::vector<std::string> args(in.begin() + 1, in.end());
-    const std::string& action = in.front();
-    if (action == "import") return run_import(args);
-    if (action == "meters") return run_meters(args);
-    if (action == "report") return run_report(args);
-    if (action == "gaps") return run_gaps(args);
-    if (action == "export") return run_export(args);
-    if (action == "conflicts") return run_conflicts(args);
-    throw usage_error("unknown action \"" + action + "\"");
+void define(CLI::App& app, history_args& a) {
+    // Every action names its store the same way.
+    auto action = [&app, &a](const char* name, const char* description) {
+        CLI::App* sub = app.add_subcommand(name, description);
+        add_optional(*sub, "--db", a.db,
+                     "an SQLite file or a postgresql:// URI (default: the setting \"history_db\", else "
+                     "history.sqlite in the archive folder)")
+            ->type_name("WHERE");
+        return sub;
+    };
+    auto serial = [&a](CLI::App* sub) {
+        return add_optional(*sub, "--serial", a.serial, "the meter's serial number 1..16777215")->type_name("N");
+    };
+
+    a.import = action("import", "merge archive files (.ss5) or raw images (.bin, .img), or the ones in a folder");
+    a.import->add_option("paths", a.paths, "archive files, or folders holding them")->type_name("FILE|FOLDER");
+    a.import->add_option("--lang", a.lang, "language of the messages (default en)")->check(CLI::IsMember({"en", "ru"}));
+
+    a.meters = action("meters", "list the meters in the history, or describe one");
+    auto* describe =
+        add_optional(*a.meters, "--description", a.description, "store TEXT as the description of the meter --serial N")
+            ->type_name("TEXT");
+    serial(a.meters)->needs(describe);
+    add_optional(*a.meters, "--stale", a.stale, "only the meters whose last read is older than DAYS days")
+        ->type_name("DAYS")
+        ->excludes(describe);
+
+    a.report = action("report", "the text report over the merged history");
+    serial(a.report);
+    add_report_options(*a.report, a.shown);
+
+    a.gaps = action("gaps", "the missing periods of one archive kind");
+    serial(a.gaps);
+    add_period_options(*a.gaps, a.shown);
+    add_output_options(*a.gaps, a.shown);
+
+    a.export_ = action("export", "the stored readings as CSV or JSON");
+    serial(a.export_);
+    add_period_options(*a.export_, a.shown);
+    a.export_->add_option("--format", a.format, "csv or json")->type_name("FORMAT");
+    add_output_options(*a.export_, a.shown);
+
+    a.conflicts = action("conflicts", "the readings offered that differ from the stored ones");
+    serial(a.conflicts);
 }
 
-const subcommand_registrar history_command({
-    "history",
-    "the meter history: every archive read, merged into one store",
-    std::string("history ACTION [--db PATH|postgresql://...] ...\n"
-                "  history import [--lang en|ru] FILE|FOLDER...   merge archive files (.ss5) or raw images (.bin, .img)\n"
-                "  history meters [--serial N --description TEXT]\n"
-                "  history meters --stale DAYS         the meters whose last read is older than DAYS days\n"
-                "  history report --serial N [options] [-o OUT]   the text report over the merged history\n"
-                "  history gaps --serial N [--kind K] [--from T] [--to T] [-o OUT [--overwrite]]\n"
-                "  history export --serial N [--kind K] --format csv|json [--from T] [--to T] [-o OUT [--overwrite]]\n"
-                "  history conflicts --serial N\n"
-                "  --db WHERE          an SQLite file or a postgresql:// URI (default: the setting\n"
-                "                      \"history_db\", else history.sqlite in the archive folder)\n"
-                "Report options (FILE aside, as for s5tool report):\n") +
-        report_options_usage,
-    run_history,
-});
+int run_history(history_args& a) {
+    if (a.import->parsed()) {
+        if (a.paths.empty()) throw usage_error("give archive files or folders");
+        return run_import(a);
+    }
+    if (a.meters->parsed()) return run_meters(a);
+    if (a.report->parsed()) return run_report(a);
+    if (a.gaps->parsed()) return run_gaps(a);
+    if (a.export_->parsed()) return run_export(a);
+    if (a.conflicts->parsed()) return run_conflicts(a);
+    throw usage_error("give an action: import, meters, report, gaps, export or conflicts");
+}
+
+const subcommand_registrar history_command(cli_subcommand<history_args>(
+    "history", "the meter history: every archive read, merged into one store", define, run_history,
+    "\"s5tool history ACTION --help\" shows the options of an action."));
 
 } // namespace
 } // namespace s5tool

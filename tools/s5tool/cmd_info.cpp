@@ -166,21 +166,27 @@ void print_events(uint8_t slot, bool service_area) {
     std::printf("events: %d (ring position %u)\n", count, position);
 }
 
-int run_info(const std::vector<std::string>& in) {
-    std::vector<std::string> args = in;
-    std::string lang = "en";
-    take_option(args, "lang", lang);
-    if (args.size() != 1)
-        throw usage_error("give one archive file");
-    s5_change_language(lang == "ru" ? 0 : 1);
+struct info_args {
+    std::string file, lang = "en";
+};
+
+void define(CLI::App& app, info_args& a) {
+    app.add_option("file", a.file, "the archive file (\".ss5\" is added to a name without any dot)")->type_name("FILE");
+    app.add_option("--lang", a.lang, "language of the library's messages (default en)")
+        ->check(CLI::IsMember({"en", "ru"}));
+}
+
+int run_info(info_args& a) {
+    if (a.file.empty()) throw usage_error("give one archive file");
+    s5_change_language(a.lang == "ru" ? 0 : 1);
     install_message_printer(false);
     uint8_t slot = tavlar::no_slot;
-    if (!load_archive(args[0], slot))
+    if (!load_archive(a.file, slot))
         return 1;
     int32_t blocks = 0;
     uint8_t memory_size_code = 0, service_area = 0;
     s5_image_bytes(slot, nullptr, 0, &blocks, &memory_size_code, &service_area);
-    std::printf("file: %s\n", args[0].c_str());
+    std::printf("file: %s\n", a.file.c_str());
     std::printf("image: %d blocks, memory size code %u, service area %s\n", blocks, memory_size_code,
                 service_area ? "yes" : "no");
     print_parameters(slot);
@@ -190,15 +196,10 @@ int run_info(const std::vector<std::string>& in) {
     return 0;
 }
 
-const subcommand_registrar info_command({
-    "info",
-    "show what an archive file holds",
-    "info FILE [--lang en|ru]\n"
-    "  Prints the device parameters, the archive descriptors, the valid periods of\n"
-    "  each archive with their first and last dates, and the number of events.\n"
-    "  \".ss5\" is added to a name without any dot.",
-    run_info,
-});
+const subcommand_registrar info_command(cli_subcommand<info_args>(
+    "info", "show what an archive file holds", define, run_info,
+    "Prints the device parameters, the archive descriptors, the valid periods of\n"
+    "each archive with their first and last dates, and the number of events."));
 
 } // namespace
 } // namespace s5tool

@@ -75,16 +75,13 @@ uint8_t load_archive_slot(const std::string& path) {
 
 namespace {
 
-int run_report(const std::vector<std::string>& in) {
-    std::vector<std::string> args = in;
-    std::string output;
-    take_option(args, "o", output);
-    const auto setup = read_report_setup(args);
+int run_report(report_cli& o) {
+    const auto setup = read_report_setup(o);
     const tavlar::table_report report = tavlar::make_table_report(setup->archive, setup->request);
     if (report.table.truncated)
         std::fprintf(stderr, "s5tool report: the period holds more than %zu rows; the table stops there\n",
                      tavlar::max_table_rows);
-    emit_lines(report.lines, output, setup->overwrite);
+    emit_lines(report.lines, o.output, setup->overwrite);
     return 0;
 }
 
@@ -110,82 +107,101 @@ std::uint8_t filter_of(const std::string& list) {
     return filter;
 }
 
-int run_events(const std::vector<std::string>& in) {
-    std::vector<std::string> args = in;
-    std::string output, hide, total = "abnormal";
-    take_option(args, "o", output);
-    take_option(args, "total", total);
+struct events_args {
+    report_cli report;
+    std::optional<std::string> hide;
+    std::string total = "abnormal";
+};
+
+void define_events(CLI::App& app, events_args& a) {
+    define_file_report(app, a.report);
+    add_optional(app, "--hide", a.hide,
+                 "comma-separated: power-off, power-on, sensors-off, sensors-on, time-set (events of those kinds are "
+                 "left out)")
+        ->type_name("KINDS");
+    app.add_option("--total", a.total,
+                   "closing total: abnormal (any abnormal situation, default), power-off (power off only) or none")
+        ->type_name("WHAT");
+}
+
+int run_events(events_args& a) {
     tavlar::ns_options options;
-    if (take_option(args, "hide", hide)) options.filter = filter_of(hide);
-    if (total == "none") {
+    if (a.hide) options.filter = filter_of(*a.hide);
+    if (a.total == "none") {
         options.with_total = false;
-    } else if (total == "power-off") {
+    } else if (a.total == "power-off") {
         options.total_kind = tavlar::ns_total_kind::power_off;
-    } else if (total != "abnormal") {
+    } else if (a.total != "abnormal") {
         throw usage_error("--total takes abnormal, power-off or none");
     }
-    const auto setup = read_report_setup(args);
-    emit_lines(tavlar::make_ns_report(setup->archive, setup->request, options).lines, output, setup->overwrite);
+    const auto setup = read_report_setup(a.report);
+    emit_lines(tavlar::make_ns_report(setup->archive, setup->request, options).lines, a.report.output,
+               setup->overwrite);
     return 0;
 }
 
-const subcommand_registrar report_command({
-    "report",
-    "print the text report of an archive (as the viewer shows it)",
-    std::string("report FILE [--kind minute|hour|day] [options] [-o OUT]\n") + report_options_usage,
-    run_report,
-});
+const subcommand_registrar report_command(cli_subcommand<report_cli>(
+    "report", "print the text report of an archive (as the viewer shows it)", define_file_report, run_report));
 
-const subcommand_registrar events_command({
-    "events",
-    "print the abnormal-situations report of an archive",
-    std::string("events FILE [options] [--hide KINDS] [--total abnormal|power-off|none] [-o OUT]\n") +
-        report_options_usage +
-        "  --hide KINDS        comma-separated: power-off, power-on, sensors-off,\n"
-        "                      sensors-on, time-set (events of those kinds are left out)\n"
-        "  --total WHAT        closing total: any abnormal situation (default), power off only, none\n",
-    run_events,
-});
+const subcommand_registrar events_command(cli_subcommand<events_args>(
+    "events", "print the abnormal-situations report of an archive", define_events, run_events));
 
 } // namespace
 
-const char* const report_options_usage =
-    "  FILE                an archive file (.ss5) or an image as downloaded (download --raw)\n"
-    "  --kind KIND         archive kind: minute, hour (default) or day\n"
-    "  --from YYYY-MM-DDTHH:MM, --to YYYY-MM-DDTHH:MM\n"
-    "                      reporting period, both ends included (default: the whole archive)\n"
-    "  --template PATH     report template (default: the standard template)\n"
-    "  --lang ru|en        language of the report's texts (default ru)\n"
-    "  --date-format FMT   date pattern with d, dd, M, MM, yy, yyyy (default: the locale's)\n"
-    "  --description TEXT  device description for #descript\n"
-    "  -o OUT              write to OUT instead of standard output\n"
-    "  --overwrite         let -o replace an existing file\n";
+void define_file_report(CLI::App& app, report_cli& o) {
+    app.add_option("file", o.file, "an archive file (.ss5) or an image as downloaded (download --raw)")
+        ->type_name("FILE");
+    add_report_options(app, o);
+}
 
-report_period_choice take_report_options(std::vector<std::string>& args, report_setup& setup) {
-    std::string kind = "hour", from, to, tmpl, lang = "ru", date_format, description;
-    take_option(args, "kind", kind);
-    const bool has_from = take_option(args, "from", from);
-    const bool has_to = take_option(args, "to", to);
-    take_option(args, "template", tmpl);
-    take_option(args, "lang", lang);
-    const bool has_format = take_option(args, "date-format", date_format);
-    take_option(args, "description", description);
-    setup.overwrite = take_flag(args, "overwrite");
-    if (lang != "ru" && lang != "en") throw usage_error("--lang takes ru or en");
-    const auto language = lang == "en" ? tavlar::language::english : tavlar::language::russian;
+void add_period_options(CLI::App& app, report_cli& o) {
+    app.add_option("--kind", o.kind, "archive kind: minute, hour (default) or day")->type_name("KIND");
+    add_optional(app, "--from", o.from,
+                 "YYYY-MM-DDTHH:MM or YYYY-MM-DD: the period's start (included; default: the first reading)")
+        ->type_name("TIME");
+    add_optional(app, "--to", o.to,
+                 "YYYY-MM-DDTHH:MM or YYYY-MM-DD: the period's end (included; default: the last reading)")
+        ->type_name("TIME");
+}
+
+void add_output_options(CLI::App& app, report_cli& o, const std::string& output_help) {
+    app.add_option("-o", o.output, output_help)->type_name("OUT");
+    app.add_flag("--overwrite", o.overwrite, "let -o replace an existing file");
+}
+
+void add_report_options(CLI::App& app, report_cli& o) {
+    add_period_options(app, o);
+    app.add_option("--template", o.tmpl, "report template (default: the standard template)")->type_name("PATH");
+    app.add_option("--lang", o.lang, "language of the report's texts (default ru)")->check(CLI::IsMember({"ru", "en"}));
+    add_optional(app, "--date-format", o.date_format,
+                 "date pattern with d, dd, M, MM, yy, yyyy (default: the locale's)")
+        ->type_name("FMT");
+    add_optional(app, "--description", o.description, "device description for #descript");
+    add_output_options(app, o);
+}
+
+report_period_choice period_of(const report_cli& o) {
+    report_period_choice period;
+    if (o.from) period.from = instant_of(*o.from, "--from", 0, 0);
+    if (o.to) period.to = instant_of(*o.to, "--to", 23, 59);
+    if (period.from && period.to && *period.from > *period.to)
+        throw usage_error("--from " + *o.from + " is later than --to " + *o.to);
+    return period;
+}
+
+report_period_choice apply_report_options(const report_cli& o, report_setup& setup) {
+    setup.overwrite = o.overwrite;
+    const auto language = o.lang == "en" ? tavlar::language::english : tavlar::language::russian;
     setup.texts = std::make_unique<tavlar::builtin_texts>(language);
     setup.lang = language;
     tavlar::report_request& r = setup.request;
-    r.kind = kind_of(kind);
-    r.date_pattern = has_format ? date_format : locale_date_pattern();
-    r.description = description;
-    report_period_choice period;
-    if (has_from) period.from = instant_of(from, "--from", 0, 0);
-    if (has_to) period.to = instant_of(to, "--to", 23, 59);
-    if (period.from && period.to && *period.from > *period.to)
-        throw usage_error("--from " + from + " is later than --to " + to);
+    r.kind = kind_of(o.kind);
+    r.date_pattern = o.date_format ? *o.date_format : locale_date_pattern();
+    r.description = o.description.value_or("");
+    const report_period_choice period = period_of(o);
 
-    if (!tmpl.empty()) {
+    if (!o.tmpl.empty()) {
+        const std::string& tmpl = o.tmpl;
         tavlar::template_load_result t = tavlar::load_template_file(tmpl);
         if (t.error == tavlar::template_load_error::cannot_open)
             throw std::runtime_error("cannot read the template " + tmpl + ": " + t.detail);
@@ -200,14 +216,14 @@ report_period_choice take_report_options(std::vector<std::string>& args, report_
     return period;
 }
 
-std::unique_ptr<report_setup> read_report_setup(std::vector<std::string>& args) {
+std::unique_ptr<report_setup> read_report_setup(const report_cli& o) {
     auto setup = std::make_unique<report_setup>();
-    const report_period_choice period = take_report_options(args, *setup);
-    if (args.size() != 1) throw usage_error("give one archive file");
+    const report_period_choice period = apply_report_options(o, *setup);
+    if (o.file.empty()) throw usage_error("give one archive file");
 
     install_message_printer(false);
-    note_input(args[0]);
-    const uint8_t slot = load_archive_slot(args[0]);
+    note_input(o.file);
+    const uint8_t slot = load_archive_slot(o.file);
     setup->archive = tavlar::load_archive(slot);
     s5_free_data(slot);
     for (const tavlar::archive_message& m : setup->archive.messages)

@@ -48,25 +48,50 @@ double today() {
     return tavlar::safe_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-int run_xls(const std::vector<std::string>& in) {
-    std::vector<std::string> args = in;
-    std::string output, style = "standard", kinds, report = "period", month, day;
-    if (!take_option(args, "o", output)) throw usage_error("give the workbook to write with -o OUT");
-    take_option(args, "style", style);
-    const bool has_kinds = take_option(args, "kinds", kinds);
-    take_option(args, "report", report);
-    const bool has_month = take_option(args, "month", month);
-    const bool has_day = take_option(args, "day", day);
+struct xls_args {
+    report_cli report;
+    std::string style = "standard", report_type = "period";
+    std::optional<std::string> kinds, month, day;
+};
+
+void define(CLI::App& app, xls_args& a) {
+    define_file_report(app, a.report);
+    app.get_option("-o")->description(
+        "the workbook (required): \".xls\" is added to a name without a dot; a name ending in \".xlsx\" gets an "
+        "Office Open XML workbook; an existing OUT is replaced only with --overwrite, and only by a complete "
+        "workbook; OUT is never the archive itself");
+    app.add_option("--style", a.style,
+                   "standard (default): a sheet per archive kind, by the template; belarus: readings, consumption "
+                   "and abnormal times by day or hour")
+        ->type_name("STYLE");
+    add_optional(app, "--kinds", a.kinds, "standard style: minute, hour, day, events (default: all four)")
+        ->type_name("LIST");
+    app.add_option("--report", a.report_type,
+                   "belarus style: period (--from/--to, default the whole archive), month (--month) or day (--day) "
+                   "(default: period)")
+        ->type_name("TYPE");
+    add_optional(app, "--month", a.month,
+                 "the belarus month report's month (default: the month before the archive's end)")
+        ->type_name("YYYY-MM");
+    add_optional(app, "--day", a.day, "the belarus day report's day (default: the first day of that month)")
+        ->type_name("YYYY-MM-DD");
+}
+
+int run_xls(xls_args& args) {
+    const std::string& output = args.report.output;
+    const std::string& style = args.style;
+    const std::string& report = args.report_type;
+    if (output.empty()) throw usage_error("give the workbook to write with -o OUT");
     if (style != "standard" && style != "belarus") throw usage_error("--style takes standard or belarus");
     if (names_a_folder(output)) throw usage_error("-o takes the workbook's file name, not a folder: " + output);
     tavlar::xls_report_options o;
-    if (has_kinds) o.archives = archives_of(kinds);
+    if (args.kinds) o.archives = archives_of(*args.kinds);
     if (report == "period") o.period_type = tavlar::belarus_free_period;
     else if (report == "month") o.period_type = tavlar::belarus_month;
     else if (report == "day") o.period_type = tavlar::belarus_day;
     else throw usage_error("--report takes period, month or day");
 
-    const auto setup = read_report_setup(args);
+    const auto setup = read_report_setup(args.report);
     const tavlar::loaded_archive& a = setup->archive;
     o.lang = setup->lang;
     o.table_text = tavlar::lang_text_in;
@@ -81,12 +106,12 @@ int run_xls(const std::vector<std::string>& in) {
     o.month = o.day_month = initial.month;
     o.day = initial.day;
     int unused = 0;
-    if (has_month) parse_date(month, false, "--month", o.month_year, o.month, unused);
-    if (has_day) parse_date(day, true, "--day", o.day_year, o.day_month, o.day);
+    if (args.month) parse_date(*args.month, false, "--month", o.month_year, o.month, unused);
+    if (args.day) parse_date(*args.day, true, "--day", o.day_year, o.day_month, o.day);
     // A date the chosen report does not use would silently give another report.
-    if (has_month && (style != "belarus" || report != "month"))
+    if (args.month && (style != "belarus" || report != "month"))
         throw usage_error("--month belongs to --style belarus --report month");
-    if (has_day && (style != "belarus" || report != "day"))
+    if (args.day && (style != "belarus" || report != "day"))
         throw usage_error("--day belongs to --style belarus --report day");
     const std::string workbook = tavlar::xls_file_name(output);
     check_output(workbook, setup->overwrite);
@@ -100,25 +125,8 @@ int run_xls(const std::vector<std::string>& in) {
     return 0;
 }
 
-const subcommand_registrar xls_command({
-    "xls",
-    "write the viewer's Excel report of an archive (.xls, or .xlsx)",
-    std::string("xls FILE -o OUT [--style standard|belarus] [--kinds LIST] [--report period|month|day]\n"
-                "    [--month YYYY-MM] [--day YYYY-MM-DD] [options]\n") +
-        report_options_usage +
-        "  -o OUT              the workbook: \".xls\" is added to a name without a dot;\n"
-        "                      a name ending in \".xlsx\" gets an Office Open XML workbook;\n"
-        "                      an existing OUT is replaced only with --overwrite, and only by a\n"
-        "                      complete workbook; OUT is never the archive itself\n"
-        "  --style STYLE       standard (default): a sheet per archive kind, by the template;\n"
-        "                      belarus: readings, consumption and abnormal times by day or hour\n"
-        "  --kinds LIST        standard style: minute, hour, day, events (default: all four)\n"
-        "  --report TYPE       belarus style: period (--from/--to, default the whole archive),\n"
-        "                      month (--month) or day (--day) (default: period)\n"
-        "  --month YYYY-MM, --day YYYY-MM-DD\n"
-        "                      default: the month before the archive's end, and its first day\n",
-    run_xls,
-});
+const subcommand_registrar xls_command(cli_subcommand<xls_args>(
+    "xls", "write the viewer's Excel report of an archive (.xls, or .xlsx)", define, run_xls));
 
 } // namespace
 } // namespace s5tool

@@ -9,6 +9,7 @@
 #include "meter_cli.h"
 #include "output_target.h"
 #include "speed_table.h"
+#include "surel_files/archive_name.h"
 #include "surel_files/settings_folder.h"
 #include "surelcom.h"
 
@@ -121,7 +122,7 @@ int run_download(download_args& a) {
 
     // Every output is checked before the download starts: a download of
     // minutes is never thrown away for a target that cannot be written.
-    const std::string archive = output.empty() ? std::string() : archive_file_name(output);
+    const std::string archive = output.empty() ? std::string() : surel::files::archive_file_name(output);
     check_distinct_outputs({raw, archive, trace});
     if (!raw.empty())
         check_output(raw, overwrite);

@@ -5,7 +5,7 @@
 #include "core_texts.h"
 #include "history_hook.h"
 #include "history_import.h"
-#include "lib_text.h"
+#include "surel_files/archive_name.h"
 #include "surelcom.h"
 
 #include <cstdio>
@@ -49,7 +49,7 @@ std::string import_summary(const import_result& r) {
 }
 
 bool history_after_save(uint8_t slot, const std::string& saved_path) {
-    const std::string path = archive_file_name(saved_path);
+    const std::string path = surel::files::archive_file_name(saved_path);
     const saved_merge m = merge_saved_archive(slot, path);
     if (!m.failure.empty()) {
         std::fprintf(stderr, "s5tool: the archive was saved but not merged into the history: %s\n",

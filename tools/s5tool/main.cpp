@@ -2,6 +2,7 @@
 #include "subcommand.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,11 +15,6 @@ namespace {
 std::vector<subcommand>& registry() {
     static std::vector<subcommand> list;
     return list;
-}
-
-// "usage: s5tool ..." from the usage line, or the help made from the options.
-std::string help_of(const subcommand& c) {
-    return c.help ? c.help() : "usage: s5tool " + c.usage + "\n";
 }
 
 const subcommand* find(const std::string& name) {
@@ -66,35 +62,13 @@ int checked_stdout(const std::string& name, int status) {
 void register_subcommand(subcommand cmd) { registry().push_back(std::move(cmd)); }
 const std::vector<subcommand>& subcommands() { return registry(); }
 
-bool take_option(std::vector<std::string>& args, const std::string& name, std::string& value) {
-    // A one-letter name is also accepted with one dash ("-o FILE").
-    const std::string flag = "--" + name;
-    const std::string short_flag = name.size() == 1 ? "-" + name : flag;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == flag || args[i] == short_flag) {
-            if (i + 1 >= args.size())
-                throw usage_error(flag + " needs a value");
-            value = args[i + 1];
-            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-            return true;
-        }
-        if (args[i].rfind(flag + "=", 0) == 0) {
-            value = args[i].substr(flag.size() + 1);
-            args.erase(args.begin() + long(i));
-            return true;
-        }
-    }
-    return false;
-}
-
-bool take_flag(std::vector<std::string>& args, const std::string& name) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--" + name) {
-            args.erase(args.begin() + long(i));
-            return true;
-        }
-    }
-    return false;
+long whole_number(const std::string& text, long min, long max, const std::string& message) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || stop != end || value < min || value > max)
+        throw usage_error(message);
+    return value;
 }
 
 } // namespace s5tool
@@ -111,7 +85,7 @@ int main(int argc, char** argv) {
     if (name == "help" || name == "--help" || name == "-h") {
         if (!args.empty()) {
             if (const subcommand* c = find(args[0])) {
-                std::fputs(help_of(*c).c_str(), stdout);
+                std::fputs(c->help().c_str(), stdout);
                 return checked_stdout(name, 0);
             }
         }
@@ -127,7 +101,8 @@ int main(int argc, char** argv) {
     try {
         return checked_stdout(name, cmd->run(args));
     } catch (const usage_error& e) {
-        std::fprintf(stderr, "s5tool %s: %s\n%s", name.c_str(), e.what(), help_of(*cmd).c_str());
+        std::fprintf(stderr, "s5tool %s: %s\n%s", name.c_str(), e.what(),
+                     (e.help.empty() ? cmd->help() : e.help).c_str());
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "s5tool %s: %s\n", name.c_str(), e.what());

@@ -45,43 +45,6 @@ void add_link_options(CLI::App& app, link_cli& link, const std::string& default_
 // A CLI11 validator over one of the session's parsers.
 CLI::Validator strict(std::function<void(const std::string&)> parse, std::string description);
 
-// A subcommand whose options are defined once in `define`: it parses the
-// arguments with them (refusing anything left over) and prints its help
-// from them. Args holds the parsed values.
-template <class Args>
-subcommand cli_subcommand(std::string name, std::string summary, std::function<void(CLI::App&, Args&)> define,
-                          std::function<int(Args&)> run, std::string footer = {}) {
-    auto make = [name, summary, define, footer](Args& a) {
-        auto app = std::make_unique<CLI::App>(summary, "s5tool " + name);
-        app->footer(footer);
-        app->set_help_flag("-h,--help", "show this help");
-        define(*app, a);
-        return app;
-    };
-    subcommand c;
-    c.name = name;
-    c.summary = summary;
-    c.help = [make] {
-        Args a;
-        return make(a)->help();
-    };
-    c.run = [make, run](const std::vector<std::string>& args) {
-        Args a;
-        auto app = make(a);
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        try {
-            app->parse(reversed);
-        } catch (const CLI::CallForHelp&) {
-            std::fputs(app->help().c_str(), stdout);
-            return 0;
-        } catch (const CLI::ParseError& e) {
-            throw usage_error(e.what());
-        }
-        return run(a);
-    };
-    return c;
-}
-
 // Starts an operation (start returns what the session's start_* returned)
 // and polls it until it ends; on_progress sees every report while it runs.
 // A failure prints "s5tool NAME: " and the session's error text to standard

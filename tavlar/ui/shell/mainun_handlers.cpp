@@ -21,6 +21,7 @@
 #include "ui/viewing/view_pages.h"
 #include "ui/viewing/graph_page.h"
 
+#include "surel_files/archive_name.h"
 #include "surelcom.h"
 
 #include <QAction>
@@ -57,9 +58,7 @@ constexpr int k_min_track_width = 136;
 // ".ss5" added when there is no dot, then the last n characters behind "...".
 // The case stays: two paths that differ only in case are two files here.
 QString shorten_file_name(const QString& name, int n) {
-    QString s = name;
-    if (!s.contains(QLatin1Char('.')))
-        s += QStringLiteral(".ss5");
+    const QString s = QString::fromStdString(surel::files::archive_file_name(name.toStdString()));
     if (s.size() < n)
         return s;
     return QStringLiteral("...") + s.right(n);

@@ -3,7 +3,7 @@
 #include "ui/common/message_box.h"
 #include "ui/common/qtext.h"
 #include "history_import.h"
-#include "text_report.h"
+#include "surel_files/archive_name.h"
 
 namespace tavlar {
 namespace {
@@ -45,7 +45,7 @@ QString save_archive_file(archive_document& doc, const QString& path) {
     case save_status::no_image: show_box(qtext(306), QStringLiteral("ERROR"), box_kind::error); break;
     case save_status::history: show_box(qtext(1822), qtext(1820), box_kind::information); break;
     case save_status::saved:
-        written = with_default_extension(r.name, ".ss5");
+        written = surel::files::archive_file_name(r.name);
         import_into_history(doc.slot(), written);
         break;
     case save_status::name_too_long: show_name_too_long(path); break;

@@ -206,6 +206,14 @@ TEST_F(ArchiveDocument, SavingFollowsTheSavedFlagRules) {
     ASSERT_EQ(again.load_archive_file((dir_ / "copy.ss5").string(), r), load_status::loaded);
     again.archive_refresh();
     EXPECT_EQ(again.table().lines, before);
+
+    // A bare name of the most the library takes: the file written is longer
+    // than that, and the document names it whole.
+    const std::string longest = (dir_ / std::string(255 - dir_.string().size() - 1, 'y')).string();
+    ASSERT_EQ(longest.size(), 255u);
+    EXPECT_EQ(doc.save_archive_file(longest, r), save_status::saved);
+    EXPECT_EQ(r.name, longest + ".ss5");
+    EXPECT_TRUE(fs::is_regular_file(r.name));
 }
 
 TEST_F(ArchiveDocument, ADownloadedSlotIsHeldUnsaved) {

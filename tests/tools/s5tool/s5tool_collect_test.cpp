@@ -182,7 +182,7 @@ TEST(S5toolCollect, UsageErrorsExitWithTwoBeforeTheLineIsUsed) {
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         EXPECT_EQ(r.status, 2) << shown << r.err;
-        EXPECT_NE(r.err.find("usage: s5tool collect"), std::string::npos) << shown;
+        EXPECT_NE(r.err.find("Usage: s5tool collect --addresses LIST|--directory"), std::string::npos) << shown;
     }
     const program_result help = surel::test::run_program(S5TOOL_PATH, {"help", "collect"}, dir);
     EXPECT_NE(help.out.find("Commutator paths and the\narchive carrier stay single-meter commands"), std::string::npos);
