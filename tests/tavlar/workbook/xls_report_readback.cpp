@@ -258,17 +258,23 @@ written& files() {
              language::russian,
              {},
              {"Archive 1", "Archive 2", "Archive 3", "Archive_n"},
-             {"Минутный архив", "Часовой архив", "Суточный архив", "Нештатные ситуации"}},
+             {"Минутный архив", "Часовой архив", "Суточный архив", "Нештатные ситуации"},
+             belarus_free_period,
+             {}},
             {"std_hour_en",
              language::english,
              {false, true, false, false},
              {"Archive 2", "Sheet2", "Sheet3", "Sheet4"},
-             {"Hour archive"}},
+             {"Hour archive"},
+             belarus_free_period,
+             {}},
             {"std_minute_day_ru",
              language::russian,
              {true, false, true, false},
              {"Archive 1", "Archive 3", "Sheet3", "Sheet4"},
-             {"Минутный архив", "Суточный архив"}},
+             {"Минутный архив", "Суточный архив"},
+             belarus_free_period,
+             {}},
             // A day report for a month: the hour sheet covers the chosen day,
             // the day sheet the month, each coupled as the main window couples them.
             {"std_coupled_en",
@@ -401,7 +407,9 @@ TEST(XlsReportReadBack, EveryWorkbookReadsAsWrittenInBothReaders) {
             EXPECT_EQ(rows[c.row][c.col].type, want.lo_type) << "LibreOffice";
             const gnumeric_cell g = gnumeric_cell_of(xml, static_cast<int>(c.sheet), c.row, c.col);
             EXPECT_EQ(g.value_type, want.gnumeric_type) << "ssconvert";
-            if (*want.format_mark != 0) EXPECT_NE(g.format.find(want.format_mark), std::string::npos) << g.format;
+            if (*want.format_mark != 0) {
+                EXPECT_NE(g.format.find(want.format_mark), std::string::npos) << g.format;
+            }
         }
         std::size_t at = 0;
         for (const std::string& name : book.sheets) {

@@ -234,7 +234,9 @@ class EraseTest : public QObject {
             QVERIFY2(text.startsWith(QStringLiteral("Ошибка операции обмена\r\nПрибор больше минуты не сообщает о ходе "
                                                     "стирания: ") + kErasedNotConfigured),
                      qPrintable(text));
-            QVERIFY(text.endsWith(QStringLiteral("запишите конфигурацию снова.")));
+            QVERIFY2(text.contains(QStringLiteral("запишите конфигурацию снова.")), qPrintable(text));
+            // Where the meter was asked follows, as in every failure box.
+            QVERIFY2(text.contains(QStringLiteral("адрес прибора 7")), qPrintable(text));
         }
         QVERIFY(stir->isHidden());
         QVERIFY(main->close());
