@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 585> k_table{{
+constexpr std::array<text_entry, 584> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -632,9 +632,8 @@ constexpr std::array<text_entry, 585> k_table{{
     {1906, "любой", "any"},
     {1907, "Конфигурация не прочитана из прибора: показаны значения по умолчанию",
      "The configuration was not read from a meter: defaults are shown"},
-    {1908, "Конфигурация прочитана %1 из прибора на %2", "Configuration read at %1 from the meter on %2"},
-    {1909, ", сетевой адрес %1", ", network address %1"},
-    {1910, "Конфигурация записана %1 в прибор на %2", "Configuration written at %1 to the meter on %2"},
+    {1908, "Конфигурация прочитана %1 из прибора: %2", "Configuration read at %1 from the meter: %2"},
+    {1910, "Конфигурация записана %1 в прибор: %2", "Configuration written at %1 to the meter: %2"},
     {1911, "Повторов при ошибке кадра в сети RS-485 (0 - нет)", "Retries of a bad frame on RS-485 (0 = none)"},
     // Meter writes refused or stopped.
     {2300, "Часы прибора хранят годы 1972-2227, а год на часах компьютера другой: исправьте часы компьютера. "

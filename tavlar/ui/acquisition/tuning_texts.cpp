@@ -8,7 +8,7 @@ namespace tavlar {
 namespace {
 
 constexpr int text_unknown = 157, text_not_read = 1907, text_read = 1908, text_written = 1910,
-              text_address = 1909, text_serial = 2421, text_net_address = 2422, text_direct = 2423,
+              text_serial = 2421, text_net_address = 2422, text_direct = 2423,
               text_port = 2424;
 
 QLocale locale_of(uint8_t language) {
@@ -36,10 +36,8 @@ QString meter_text(const meter_place& place, std::int32_t serial, uint8_t langua
 QString config_source_text(const config_source& source, uint8_t language) {
     if (source.what == config_source::kind::none)
         return qtext_in(text_not_read, language);
-    QString place = source.place.port;
-    if (source.place.network)
-        place += qtext_in(text_address, language).arg(source.place.address);
-    place += QStringLiteral(", ") + serial_text(source.serial, language);
+    // The meter first, its port last: a line cut at its end loses the device path only.
+    const QString place = meter_text(source.place, source.serial, language);
     const QString at = source.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     return qtext_in(source.what == config_source::kind::read ? text_read : text_written, language).arg(at, place);
 }

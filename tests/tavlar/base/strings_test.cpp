@@ -247,7 +247,8 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1770, 1773},
         {1820, 1836}, // the viewer's own: meter history
         {1950, 1961}, // the viewer's own: table view, help navigation, print preview
-        {1900, 1911}, // the viewer's own: ports window, directory port, tuning page origin, retries
+        {1900, 1908}, // the viewer's own: ports window, directory port, tuning page origin
+        {1910, 1911}, // the viewer's own: the written configuration's origin, retries
         {2300, 2307}, // meter writes refused or stopped, archive files the auto-load refuses
         {2420, 2430}, // the viewer's own: configuration write checks and the erase's abnormal ends
         {2450, 2487}, // failed meter operations explained, a download without the event ring, a download replacing an unsaved one
@@ -261,7 +262,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 585u);
+    EXPECT_EQ(actual.size(), 584u);
     EXPECT_EQ(actual, expected);
 }
 

@@ -191,9 +191,8 @@ class PagesTest : public QObject {
         QTRY_VERIFY(main->rdescrs_button->isEnabled());
         QCOMPARE(main->arc_sutmonth_edit->value(), 12);
         QTRY_VERIFY(source->toolTip().startsWith(QStringLiteral("Конфигурация прочитана ")));
-        QVERIFY2(source->toolTip().endsWith(QStringLiteral(" из прибора на COM1 \u2014 ") +
-                                         QString::fromStdString(sim.pty_path()) +
-                                         QStringLiteral(", сетевой адрес 7, серийный номер 10007")),
+        QVERIFY2(source->toolTip().endsWith(QStringLiteral(" из прибора: серийный номер 10007, сетевой адрес 7, порт COM1 \u2014 ") +
+                                         QString::fromStdString(sim.pty_path())),
                  qPrintable(source->toolTip()));
 
         // An edit that would overflow the memory is undone.
@@ -281,8 +280,8 @@ class PagesTest : public QObject {
         const config_source written{config_source::kind::written, {QStringLiteral("COM2 \u2014 /dev/ttyUSB0"), false, 0},
                                     -1, when};
         QCOMPARE(config_source_text(written, 1),
-                 QStringLiteral("Configuration written at 16.12.2026 20:01:14 to the meter on COM2 \u2014 "
-                                "/dev/ttyUSB0, serial number unknown"));
+                 QStringLiteral("Configuration written at 16.12.2026 20:01:14 to the meter: serial number unknown, "
+                                "direct line, port COM2 \u2014 /dev/ttyUSB0"));
         const meter_place networked{QStringLiteral("COM1 \u2014 /dev/ttyS0"), true, 7};
         QCOMPARE(meter_text(networked, 10007, 0),
                  QStringLiteral("серийный номер 10007, сетевой адрес 7, порт COM1 \u2014 /dev/ttyS0"));
