@@ -9,7 +9,7 @@
 namespace tavlar {
 namespace {
 
-constexpr std::array<text_entry, 584> k_table{{
+constexpr std::array<text_entry, 585> k_table{{
     // Main window, file dialogs, menus, pages, reporting period, graph units.
     {100, "Архив стационарного расходомера \"СУРЕЛ-5\"", "Archive of stationary flow meter \"SUREL-5\""},
     {101, "Архив", "Archive"},
@@ -620,6 +620,7 @@ constexpr std::array<text_entry, 584> k_table{{
     {1959, "Страница %1 из %2", "Page %1 of %2"},
     {1960, "Просмотр", "Preview"},
     {1961, "Предварительный просмотр печати", "Print preview"},
+    {1962, "Файл справки не найден: %1", "Help file not found: %1"},
 
     // Ports window.
     {1900, "Порты", "Ports"},

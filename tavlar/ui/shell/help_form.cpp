@@ -151,8 +151,8 @@ void Thelp_form::follow_language(const QString& file_name) {
 void Thelp_form::load(const QString& file_name, const QString& anchor) {
     const QString path = help_file_path(file_name);
     if (path.isEmpty()) {
-        help_browser->setHtml(QStringLiteral("<p>Help file not found: %1</p>")
-                                  .arg((shell().program_folder + file_name).toHtmlEscaped()));
+        help_browser->setHtml(QStringLiteral("<p>%1</p>")
+                                  .arg(qtext(1962).arg(shell().program_folder + file_name).toHtmlEscaped()));
         return;
     }
     QUrl url = QUrl::fromLocalFile(path);

@@ -246,7 +246,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         {1840, 1840}, // archive paths the library cannot take
         {1770, 1773},
         {1820, 1836}, // the viewer's own: meter history
-        {1950, 1961}, // the viewer's own: table view, help navigation, print preview
+        {1950, 1962}, // the viewer's own: table view, help navigation, print preview, a missing help file
         {1900, 1908}, // the viewer's own: ports window, directory port, tuning page origin
         {1910, 1911}, // the viewer's own: the written configuration's origin, retries
         {2300, 2307}, // meter writes refused or stopped, archive files the auto-load refuses
@@ -262,7 +262,7 @@ TEST(TextTable, HoldsExactlyTheIdListInOrder) {
         }
         EXPECT_NE(std::string_view(e.en), "") << e.id;
     }
-    EXPECT_EQ(actual.size(), 584u);
+    EXPECT_EQ(actual.size(), 585u);
     EXPECT_EQ(actual, expected);
 }
 

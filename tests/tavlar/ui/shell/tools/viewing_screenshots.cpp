@@ -1,19 +1,23 @@
 // Pictures of the archive views: the Report tab, the display-parameters
-// window and the abnormal-situations window, over a generated archive file.
+// window, the abnormal-situations window, the report's print preview and the
+// help window, over a generated archive file.
 #include "viewing_screenshots.h"
 #include "picture_file.h"
 
 #include "archive_fixture.h"
 
 #include "ui/common/shell_state.h"
+#include "ui/shell/help_form.h"
 #include "ui/shell/mainun.h"
 #include "ui/shell/startup.h"
 #include "ui/viewing/table_view.h"
 #include "ui/viewing/viewing_windows.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
 #include <QTabWidget>
 
 #include <cstdio>
@@ -56,6 +60,37 @@ bool take_viewing_screenshots(tavlar::tavlar_application& program, const QString
     settle();
     const bool ok = save_picture(abnormal, out, "abnormal-situations", suffix);
     abnormal->hide();
+    if (!ok)
+        return false;
+
+    // The report's print preview: the page as it will be printed.
+    main->pagecontrol1->setCurrentWidget(main->report_sheet);
+    main->preview_button->click();
+    settle();
+    QWidget* preview = main->findChild<QWidget*>(QStringLiteral("print_preview"));
+    if (!preview)
+        return false;
+    preview->resize(900, 700);
+    settle();
+    const bool previewed = save_picture(preview, out, "print-preview", suffix);
+    preview->close();
+    settle();
+    if (!previewed)
+        return false;
+
+    // The help window on the main window's topic, a word being searched.
+    for (const char* name : {"s5as31r.html", "s5as31e.html"})
+        QFile::copy(QStringLiteral(TAVLAR_HELP_DIR "/") + QLatin1String(name),
+                    tavlar::shell().program_folder + QLatin1String(name));
+    tavlar::show_help(main->help_file, main->help_context);
+    tavlar::Thelp_form* help = tavlar::app_windows().help_form;
+    if (!help)
+        return false;
+    help->resize(760, 560);
+    help->find_edit->setText(QString::fromUtf8(suffix[0] == 'r' ? "архив" : "archive"));
+    settle();
+    const bool helped = save_picture(help, out, "help", suffix);
+    help->hide();
     (void)program;
-    return ok;
+    return helped;
 }
