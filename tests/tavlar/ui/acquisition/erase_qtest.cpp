@@ -100,7 +100,7 @@ class EraseTest : public QObject {
         auto* status = main->statusBar()->findChild<QLabel*>(QStringLiteral("status_label"));
         QTRY_COMPARE(status->text(), QStringLiteral("Прибор: серийный номер 10007, сетевой адрес 7, ") + port);
         auto* source = main->findChild<QLabel*>(QStringLiteral("config_source_label"));
-        QTRY_VERIFY2(source->toolTip().endsWith(QStringLiteral(", сетевой адрес 7, серийный номер 10007")),
+        QTRY_VERIFY2(source->toolTip().endsWith(QStringLiteral(": серийный номер 10007, сетевой адрес 7, ") + port),
                      qPrintable(source->toolTip()));
 
         // No archive of this meter is held: the download is offered first;
