@@ -1,13 +1,18 @@
-// One network download through the acquisition session, timed: the part the
-// network download benchmarks share (they differ in the line and the check).
+// One network download through the acquisition session, timed, and the runs
+// around it: the part the network download benchmarks share (they differ in
+// the line and the check).
 #pragma once
 
 #include "acquisition_session.h"
+#include "download_runs.h"
 #include "surelcom.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -32,6 +37,23 @@ inline double timed_network_download(int retries, const std::function<bool(std::
     if (slot)
         s5_free_data(*slot);
     return ok ? seconds : -1;
+}
+
+// The runs of a network download of the largest image (4160 frames) from the
+// meter at address 1, the simulator given `line` besides; paced at 57600 bit/s
+// against the line time 4160 x (8 + 42) x 10 / 57600 s (request and reply of
+// every frame).
+inline download_runs network_download_runs(const std::vector<std::string>& line, std::function<double()> timed) {
+    download_runs b;
+    b.meter = {"--mode", "network", "--addresses", "1", "--memory-code", "4", "--service-area"};
+    b.meter.insert(b.meter.end(), line.begin(), line.end());
+    b.paced_extra = {"--pace", "--line-speed", "57600"};
+    b.speed_key = 2;
+    b.paced_speed_key = 2;
+    b.unit_name = "frames";
+    b.bound_seconds = 4160.0 * (8 + 42) * 10 / 57600;
+    b.timed_download = std::move(timed);
+    return b;
 }
 
 } // namespace bench

@@ -5,7 +5,6 @@
 // 4160 x (8 + 42) x 10 / 57600 s (each resume adds two frame address writes
 // and two frame reads).
 #include "archive_gen.h"
-#include "download_runs.h"
 #include "network_download_run.h"
 
 #include <algorithm>
@@ -38,14 +37,5 @@ double timed_download() {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::download_runs b;
-    b.meter = {"--mode", "network", "--addresses", "1", "--memory-code", "4", "--service-area",
-               "--bad-frame-every", "500"};
-    b.paced_extra = {"--pace", "--line-speed", "57600"};
-    b.speed_key = 2;
-    b.paced_speed_key = 2;
-    b.unit_name = "frames";
-    b.bound_seconds = 4160.0 * (8 + 42) * 10 / 57600;
-    b.timed_download = timed_download;
-    return bench::run_download_bench(argc, argv, b);
+    return bench::run_download_bench(argc, argv, bench::network_download_runs({"--bad-frame-every", "500"}, timed_download));
 }
