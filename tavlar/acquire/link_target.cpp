@@ -1,5 +1,6 @@
 #include "link_target.h"
 
+#include "base/whole_number.h"
 #include "surelcom.h"
 
 #include <charconv>
@@ -12,12 +13,9 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 // A whole decimal number in [low, high], digits only.
 int whole(std::string_view text, int low, int high) {
-    int n = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, n);
-    if (text.empty() || error != std::errc{} || stop != end || n < low || n > high)
-        throw link_value_error("takes " + std::to_string(low) + ".." + std::to_string(high) + ", not " + quoted(text));
-    return n;
+    if (const auto n = whole_number_in(text, low, high))
+        return int(*n);
+    throw link_value_error("takes " + std::to_string(low) + ".." + std::to_string(high) + ", not " + quoted(text));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // s5tool: command-line front end of the device-link library.
 #include "subcommand.h"
 
+#include "base/whole_number.h"
+
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -63,12 +64,9 @@ void register_subcommand(subcommand cmd) { registry().push_back(std::move(cmd));
 const std::vector<subcommand>& subcommands() { return registry(); }
 
 long whole_number(const std::string& text, long min, long max, const std::string& message) {
-    long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || text.front() == '-' || error != std::errc() || stop != end || value < min || value > max)
-        throw usage_error(message);
-    return value;
+    if (const auto value = tavlar::whole_number_in(text, min, max))
+        return *value;
+    throw usage_error(message);
 }
 
 } // namespace s5tool
