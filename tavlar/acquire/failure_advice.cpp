@@ -31,10 +31,6 @@ constexpr std::pair<check, int> check_texts[] = {
     {unique_address, 2481}, {adapter, 2484},      {service, 2485}, {carrier_entries, 2487},
 };
 
-// Link states of a direct download that failed (the library's status codes).
-constexpr std::uint8_t link_no_answer = 2, link_connection_error = 3, link_no_flash = 4, link_speed_error = 6,
-                       link_receive_error = 9;
-
 std::string text(int id, language lang) { return std::string(lang_text_in(id, std::uint8_t(lang))); }
 
 bool carrier_operation(operation op) {
@@ -49,15 +45,16 @@ struct advice {
     bool place = true;        // the place line is wanted (the port diagnosis names its own)
 };
 
-// A direct line that failed without a message: the link state tells where.
+// A direct line that failed without a message: the link state (the
+// library's status code) tells where.
 advice direct_line_advice(const session_error& e) {
     advice a;
     switch (e.link_state) {
-    case link_no_answer: a.checks = power | cable | port; break;
-    case link_connection_error: a.checks = port | cable; break;
-    case link_no_flash: a.checks = service; break;
-    case link_speed_error: a.checks = speed | cable; break;
-    case link_receive_error: a.checks = cable | interference; break;
+    case S5_LINK_NO_ANSWER: a.checks = power | cable | port; break;
+    case S5_LINK_CONNECTION_ERROR: a.checks = port | cable; break;
+    case S5_LINK_NO_FLASH: a.checks = service; break;
+    case S5_LINK_SPEED_ERROR: a.checks = speed | cable; break;
+    case S5_LINK_RECEIVE_ERROR: a.checks = cable | interference; break;
     default: a.checks = power | cable | port | speed; break;
     }
     // From a carrier the device that did not answer is the carrier.
