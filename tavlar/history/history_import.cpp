@@ -26,6 +26,8 @@ slot_import import_slot(history_store& store, std::uint8_t slot, const std::stri
     return out;
 }
 
+namespace {
+
 std::optional<saved_import> import_saved_archive(std::uint8_t slot, const std::string& saved_file) {
     if (!history_enabled()) return std::nullopt;
     history_store store(history_location());
@@ -34,6 +36,8 @@ std::optional<saved_import> import_saved_archive(std::uint8_t slot, const std::s
     out.merged = import_slot(store, slot, saved_file);
     return out;
 }
+
+} // namespace
 
 saved_merge merge_saved_archive(std::uint8_t slot, const std::string& saved_file) {
     saved_merge out;

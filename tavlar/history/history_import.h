@@ -25,20 +25,16 @@ struct saved_import {
     slot_import merged;
 };
 
-// After an archive file was saved: merges it into the store of the settings
-// when the setting "history" is "on"; nothing when it is off. Throws
-// std::runtime_error (history_db_error for the database) when it failed.
-std::optional<saved_import> import_saved_archive(std::uint8_t slot, const std::string& saved_file);
-
 // What merging a saved archive came to; the file stays saved either way.
 struct saved_merge {
     std::optional<saved_import> merged; // set when the history is on and the merge succeeded
     std::string failure;                // why the archive is not in the history; empty when nothing failed
 };
 
-// import_saved_archive for s5tool, the auto-load and the viewer's save: a
-// failure comes back as a message for the user (naming the file or the
-// store) instead of an exception.
+// After an archive file was saved (s5tool, the auto-load, the viewer's save):
+// merges it into the store of the settings when the setting "history" is
+// "on"; nothing when it is off. A failure comes back as a message for the
+// user (naming the file or the store) instead of an exception.
 saved_merge merge_saved_archive(std::uint8_t slot, const std::string& saved_file);
 
 } // namespace tavlar::history
