@@ -5,7 +5,6 @@
 
 #include "surelcom.h"
 
-#include <thread>
 #include <utility>
 
 namespace tavlar::acquire {
@@ -107,12 +106,7 @@ job_report acquisition_session::poll() {
 }
 
 job_report acquisition_session::wait(std::chrono::milliseconds step) {
-    job_report r = poll();
-    while (r.phase == job_phase::running) {
-        std::this_thread::sleep_for(step);
-        r = poll();
-    }
-    return r;
+    return poll_until_ended([this] { return poll(); }, step);
 }
 
 void acquisition_session::cancel() {

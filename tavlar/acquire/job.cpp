@@ -1,7 +1,5 @@
 #include "job.h"
 
-#include <thread>
-
 namespace tavlar::acquire {
 
 std::string job_message::first_box(const text_source& texts) const {
@@ -84,12 +82,7 @@ void job::cancel() {
 }
 
 job_report job::wait(std::chrono::milliseconds step) {
-    job_report r = poll();
-    while (r.phase == job_phase::running) {
-        std::this_thread::sleep_for(step);
-        r = poll();
-    }
-    return r;
+    return poll_until_ended([this] { return poll(); }, step);
 }
 
 } // namespace tavlar::acquire

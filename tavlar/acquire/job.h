@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace tavlar::acquire {
 
@@ -61,6 +62,18 @@ struct job_report {
     int stage = 0;                 // job-specific step (config_write_stage)
     std::optional<job_message> message; // set once the job ended with a message
 };
+
+// Polls every `step` until the work is no longer running (command-line front
+// ends and tests); the report of the end. `poll` is a job's or a session's.
+template <class Poll>
+job_report poll_until_ended(Poll&& poll, std::chrono::milliseconds step) {
+    job_report r = poll();
+    while (r.phase == job_phase::running) {
+        std::this_thread::sleep_for(step);
+        r = poll();
+    }
+    return r;
+}
 
 // What the job's thread sees: progress it publishes and the cancel request.
 class job_context {
