@@ -4,6 +4,7 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
@@ -148,13 +149,16 @@ void mqtt_subscriber::on_message(::mosquitto*, void* self, const ::mosquitto_mes
     s->last_ = std::chrono::steady_clock::now();
 }
 
-std::vector<mqtt_message> mqtt_subscriber::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+std::vector<mqtt_message> mqtt_subscriber::settle(std::size_t at_least, std::chrono::milliseconds quiet,
+                                                  std::chrono::milliseconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + limit;
     for (;;) {
         {
             std::lock_guard lock(mutex_);
             const auto now = std::chrono::steady_clock::now();
-            if (now - last_ >= quiet || now >= end) return messages_;
+            const bool quiet_now = now - std::max(last_, start) >= quiet;
+            if ((quiet_now && messages_.size() >= at_least) || now >= end) return messages_;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -51,8 +51,11 @@ public:
     mqtt_subscriber(const mqtt_subscriber&) = delete;
     mqtt_subscriber& operator=(const mqtt_subscriber&) = delete;
 
-    // Waits until no message came for `quiet` (or `limit` passed); the messages so far.
-    std::vector<mqtt_message> settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(500),
+    // Waits until at least `at_least` messages came in all and then none for
+    // `quiet`, counted from this call too: a publisher that has returned may
+    // still have messages on their way through the broker. Gives up at `limit`.
+    std::vector<mqtt_message> settle(std::size_t at_least = 0,
+                                     std::chrono::milliseconds quiet = std::chrono::milliseconds(500),
                                      std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:

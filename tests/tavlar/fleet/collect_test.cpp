@@ -124,10 +124,10 @@ TEST_F(FleetCollect, SilentMeterFailsAloneAndPublishedReadingsEqualTheStore) {
     // A second run reads the same images: nothing is published again but the statuses.
     {
         surel::test::mqtt_subscriber subscriber(broker.port(), "site/#");
-        const auto retained = by_topic(subscriber.settle());
+        const auto retained = by_topic(subscriber.settle(3));
         EXPECT_EQ(retained.size(), 3u) << "the three statuses are retained";
         surel::test::mqtt_subscriber dashboard(broker.port(), "homeassistant/#");
-        const auto discovery = by_topic(dashboard.settle());
+        const auto discovery = by_topic(dashboard.settle(2));
         ASSERT_EQ(discovery.size(), 2u) << "one retained discovery message per meter read";
         const auto& config = discovery.at("homeassistant/sensor/surel_10003/config").at(0);
         EXPECT_EQ(config["state_topic"], "site/line1/10003/hour");
@@ -139,8 +139,9 @@ TEST_F(FleetCollect, SilentMeterFailsAloneAndPublishedReadingsEqualTheStore) {
         EXPECT_EQ(publisher.finish(), std::nullopt);
         EXPECT_EQ(outcomes[0].readings_new, 0);
         EXPECT_EQ(outcomes[1].serial, 10007) << "the directory's serial names a silent meter";
-        auto again = subscriber.settle();
-        again.erase(again.begin(), again.begin() + 3); // the retained ones
+        auto again = subscriber.settle(3 + 2); // the retained ones, then a status per meter
+        ASSERT_GE(again.size(), 3u);
+        again.erase(again.begin(), again.begin() + 3);
         std::set<std::string> topics;
         for (const mqtt_message& m : again) topics.insert(m.topic);
         EXPECT_EQ(topics, (std::set<std::string>{"site/line1/10003/status", "site/line1/10007/status"}));

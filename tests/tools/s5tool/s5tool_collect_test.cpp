@@ -127,7 +127,7 @@ TEST(S5toolCollect, UnreachableBrokerIsToldOnceAndTheHistoryIsWritten) {
     r = f.run({"--addresses", "3,12", "--db", f.db, "--mqtt", broker.url("plant")});
     EXPECT_EQ(r.status, 0) << r.err;
     std::set<std::string> topics;
-    for (const auto& m : subscriber.settle()) topics.insert(m.topic);
+    for (const auto& m : subscriber.settle(2)) topics.insert(m.topic);
     EXPECT_EQ(topics, (std::set<std::string>{"plant/10003/status", "plant/10012/status"}));
 }
 
