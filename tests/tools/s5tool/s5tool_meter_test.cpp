@@ -2,7 +2,9 @@
 // simulator: what a user sees and what reaches the meter.
 #include "config_dir.h"
 #include "run_program.h"
+#include "signal_caught.h"
 #include "sim_process.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +227,6 @@ TEST(S5toolMeter, CtrlCRightAfterACarrierDownloadStartsSavesNothing) {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr))
@@ -234,7 +235,10 @@ TEST(S5toolMeter, CtrlCRightAfterACarrierDownloadStartsSavesNothing) {
         ::_exit(127);
     }
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Ctrl-C once the program listens for it, which is where the download starts.
+    EXPECT_TRUE(surel::test::wait_until([pid] { return surel::test::signal_caught(pid, SIGINT); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
     ::kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -242,5 +246,5 @@ TEST(S5toolMeter, CtrlCRightAfterACarrierDownloadStartsSavesNothing) {
     ASSERT_TRUE(WIFEXITED(status)) << "Ctrl-C is handled, not fatal";
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_LT(seconds, 4.0) << "the download was not run to its end";
+    EXPECT_LT(seconds, 4.0) << "the download was not run to its end after Ctrl-C";
 }
