@@ -24,6 +24,8 @@ namespace tavlar {
 namespace {
 
 constexpr int poll_interval_ms = 50;
+// Under the clock row, where a long place (a device path) has room to wrap.
+constexpr int kSourceTop = 292;
 constexpr int kSourceWidth = 585; // the page's width inside its margins
 constexpr int text_attention = 320, text_write_question = 321, text_erasing = 322, text_clock_question = 328,
               text_meter = 2420, text_not_read_here = 2425, text_download_first = 2426, text_save_first = 2429;
@@ -54,7 +56,7 @@ meter_place place_of(const acquire::link_target& t) {
 tuning_page::tuning_page(const tuning_page_controls& controls, download_page& link, Tstirform* erase_window,
                          archive_document& doc, QObject* parent)
     : QObject(parent), c_(controls), link_(link), stir_(erase_window), poll_timer_(new QTimer(this)),
-      source_label_(place<QLabel>(c_.rdescrs_button->parentWidget(), "config_source_label", 8, 212)), doc_(doc) {
+      source_label_(place<QLabel>(c_.rdescrs_button->parentWidget(), "config_source_label", 8, kSourceTop)), doc_(doc) {
     if (!stir_)
         stir_ = new Tstirform(c_.rdescrs_button->window());
     else if (!stir_->parentWidget())
@@ -70,6 +72,8 @@ tuning_page::tuning_page(const tuning_page_controls& controls, download_page& li
         else
             held_from_.reset();
     });
+    source_label_->setWordWrap(true);
+    source_label_->setFixedWidth(kSourceWidth);
     poll_timer_->setObjectName(QStringLiteral("tuning_poll_timer"));
     poll_timer_->setInterval(poll_interval_ms);
     connect(poll_timer_, &QTimer::timeout, this, &tuning_page::poll_job);
@@ -319,12 +323,8 @@ void tuning_page::timer_tick() {
             emit source_changed();
         }
     }
-    // One line under the buttons: a long line is cut at its end (the status
-    // line below names the meter in full on this page),
-    // the whole text is in the tooltip.
-    if (const QString source = config_source_text(source_, langid()); source_label_->toolTip() != source) {
-        source_label_->setToolTip(source);
-        source_label_->setText(source_label_->fontMetrics().elidedText(source, Qt::ElideRight, kSourceWidth));
+    if (const QString source = config_source_text(source_, langid()); source_label_->text() != source) {
+        source_label_->setText(source);
         source_label_->adjustSize();
     }
 }

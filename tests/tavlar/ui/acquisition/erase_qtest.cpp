@@ -100,8 +100,8 @@ class EraseTest : public QObject {
         auto* status = main->statusBar()->findChild<QLabel*>(QStringLiteral("status_label"));
         QTRY_COMPARE(status->text(), QStringLiteral("Прибор: серийный номер 10007, сетевой адрес 7, ") + port);
         auto* source = main->findChild<QLabel*>(QStringLiteral("config_source_label"));
-        QTRY_VERIFY2(source->toolTip().endsWith(QStringLiteral(": серийный номер 10007, сетевой адрес 7, ") + port),
-                     qPrintable(source->toolTip()));
+        QTRY_VERIFY2(source->text().endsWith(QStringLiteral(": серийный номер 10007, сетевой адрес 7, ") + port),
+                     qPrintable(source->text()));
 
         // No archive of this meter is held: the download is offered first;
         // the erase question names the meter and Return answers No.
@@ -161,7 +161,7 @@ class EraseTest : public QObject {
         test::choose_network(main, 8, QString());
         read_configuration(main);
         QTRY_COMPARE(status->text(), QStringLiteral("Прибор: серийный номер неизвестен, сетевой адрес 8, ") + port);
-        QVERIFY(!source->toolTip().contains(QStringLiteral("10007")));
+        QVERIFY(!source->text().contains(QStringLiteral("10007")));
         main->pagecontrol1->setCurrentWidget(main->load_page);
         QVERIFY(status->text().contains(QStringLiteral("10007"))); // the held archive's line again
         QVERIFY(test::close_discarding(main));

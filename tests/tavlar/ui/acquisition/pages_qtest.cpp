@@ -176,7 +176,7 @@ class PagesTest : public QObject {
         // Read configuration: the page shows what the meter holds, and from where.
         auto* source = main->findChild<QLabel*>(QStringLiteral("config_source_label"));
         QVERIFY(source);
-        QTRY_COMPARE(source->toolTip(),
+        QTRY_COMPARE(source->text(),
                      QStringLiteral("Конфигурация не прочитана из прибора: показаны значения по умолчанию"));
         main->arc_sutmonth_edit->setValue(3);
         {
@@ -190,10 +190,10 @@ class PagesTest : public QObject {
         }
         QTRY_VERIFY(main->rdescrs_button->isEnabled());
         QCOMPARE(main->arc_sutmonth_edit->value(), 12);
-        QTRY_VERIFY(source->toolTip().startsWith(QStringLiteral("Конфигурация прочитана ")));
-        QVERIFY2(source->toolTip().endsWith(QStringLiteral(" из прибора: серийный номер 10007, сетевой адрес 7, порт COM1 \u2014 ") +
+        QTRY_VERIFY(source->text().startsWith(QStringLiteral("Конфигурация прочитана ")));
+        QVERIFY2(source->text().endsWith(QStringLiteral(" из прибора: серийный номер 10007, сетевой адрес 7, порт COM1 \u2014 ") +
                                          QString::fromStdString(sim.pty_path())),
-                 qPrintable(source->toolTip()));
+                 qPrintable(source->text()));
 
         // An edit that would overflow the memory is undone.
         main->arc_minhours_edit->setValue(9000);
