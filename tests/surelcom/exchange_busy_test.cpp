@@ -53,6 +53,8 @@ TEST(ExchangeBusy, DownloadStartedDuringADirectoryReadIsRefused) {
     uint8_t download_slot = 77;
     std::thread reader([&] { directory.run(); });
     std::thread downloader([&] {
+        // Well inside the directory read: once it has begun, plus a part of an entry's line time.
+        wait_until([] { return s5_svaz_state() != S5_LINK_IDLE; }, 10000);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         download_code = s5_download_arc(S5_DEVICE_METER, &download_slot);
     });
