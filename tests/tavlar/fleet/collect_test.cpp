@@ -92,7 +92,7 @@ TEST_F(FleetCollect, SilentMeterFailsAloneAndPublishedReadingsEqualTheStore) {
             EXPECT_TRUE(fs::exists(m.kept_file)) << m.kept_file;
             EXPECT_EQ(fs::path(m.kept_file).parent_path(), dir.path / "kept" / std::to_string(m.serial));
         }
-        live = by_topic(subscriber.settle());
+        live = by_topic(subscriber.settle(std::size_t(publisher.published())));
     }
 
     // Every reading the store holds was published once, on its kind's topic, and nothing else.
@@ -139,7 +139,7 @@ TEST_F(FleetCollect, SilentMeterFailsAloneAndPublishedReadingsEqualTheStore) {
         EXPECT_EQ(publisher.finish(), std::nullopt);
         EXPECT_EQ(outcomes[0].readings_new, 0);
         EXPECT_EQ(outcomes[1].serial, 10007) << "the directory's serial names a silent meter";
-        auto again = subscriber.settle(3 + 2); // the retained ones, then a status per meter
+        auto again = subscriber.settle(3 + std::size_t(publisher.published())); // the retained ones first
         ASSERT_GE(again.size(), 3u);
         again.erase(again.begin(), again.begin() + 3);
         std::set<std::string> topics;
