@@ -28,18 +28,6 @@ using namespace tavlar;
 
 namespace {
 
-test::modal_script::step pick_file(const QString& path) {
-    return [path](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name)
-            return false;
-        name->setText(path);
-        QMetaObject::invokeMethod(d, "accept");
-        return true;
-    };
-}
-
 QString minute_text(double day_count) {
     const date_parts p = decode_date_time(day_count);
     return QStringLiteral("%1-%2-%3T%4:%5")
@@ -136,7 +124,7 @@ class HistoryViewTest : public QObject {
         // and closing does not ask to save.
         const QString copy = s.box.home() + QStringLiteral("/history.ss5");
         test::modal_script script;
-        script.then(pick_file(copy)).press(QMessageBox::Ok);
+        script.then(test::pick_file(copy)).press(QMessageBox::Ok);
         s.main->speedsaveas->click();
         QVERIFY(script.done());
         QVERIFY(script.seen().at(1).text.contains(QStringLiteral(".ss5")));
@@ -156,7 +144,7 @@ class HistoryViewTest : public QObject {
             s.main->open_archive_file(test::generated_archive(s.box.home() + QStringLiteral("/demo.ss5")));
             const QString copy = s.box.home() + QStringLiteral("/copy.ss5");
             test::modal_script script;
-            script.then(pick_file(copy));
+            script.then(test::pick_file(copy));
             s.main->speedsaveas->click();
             QVERIFY(script.done());
             QVERIFY(QFileInfo(copy).isFile());
@@ -166,7 +154,7 @@ class HistoryViewTest : public QObject {
             // A name typed without an extension: "h1.ss5" is written, goes into
             // the history (no error box) and stands in the caption.
             test::modal_script bare;
-            bare.then(pick_file(s.box.home() + QStringLiteral("/h1")));
+            bare.then(test::pick_file(s.box.home() + QStringLiteral("/h1")));
             s.main->speedsaveas->click();
             QVERIFY(bare.done());
             QVERIFY(QFileInfo(s.box.home() + QStringLiteral("/h1.ss5")).isFile());
@@ -183,7 +171,7 @@ class HistoryViewTest : public QObject {
         s.main->open_archive_file(test::generated_archive(s.box.home() + QStringLiteral("/demo.ss5")));
         const QString bare = s.box.home() + QStringLiteral("/h1");
         test::modal_script script;
-        script.then(pick_file(bare)).press(QMessageBox::Ok); // the box would be the failed import
+        script.then(test::pick_file(bare)).press(QMessageBox::Ok); // the box would be the failed import
         s.main->speedsaveas->click();
         QCOMPARE(script.seen().size(), std::size_t(1));
         QVERIFY(QFileInfo(bare + QStringLiteral(".ss5")).isFile());
@@ -213,7 +201,7 @@ class HistoryViewTest : public QObject {
         QCOMPARE(form->browse_button->text(), QStringLiteral("Обзор..."));
 
         test::modal_script script;
-        script.then(pick_file(chosen));
+        script.then(test::pick_file(chosen));
         form->browse_button->click();
         QVERIFY(script.done());
         QCOMPARE(form->store_edit->text(), chosen);
@@ -234,7 +222,7 @@ class HistoryViewTest : public QObject {
         s.main->open_archive_file(test::generated_archive(s.box.home() + QStringLiteral("/demo.ss5")));
         const QString copy = s.box.home() + QStringLiteral("/copy.ss5");
         test::modal_script script;
-        script.then(pick_file(copy)).press(QMessageBox::Ok);
+        script.then(test::pick_file(copy)).press(QMessageBox::Ok);
         s.main->speedsaveas->click();
         QVERIFY(script.done());
         QVERIFY(QFileInfo(copy).isFile());

@@ -46,18 +46,6 @@ uint8_t downloaded_slot() {
     return surel::test::image_slot(s5sim::render(s5sim::make_model(o)), 1, 1);
 }
 
-// Answers the "Save as" dialog with a path.
-test::modal_script::step save_as(const QString& path) {
-    return [path](QWidget* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name)
-            return false;
-        name->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-        return true;
-    };
-}
-
 // A simulated meter (serial 4321) on COM1 for the window's downloads.
 struct meter_on_com1 {
     surel::test::sim_process sim{{"--memory-code", "1", "--service-area", "--serial", "4321"}};
@@ -174,7 +162,7 @@ class ArchiveOutcomesTest : public QObject {
         // What closing offers to save is that image: Save writes its slot.
         const QString copy = w.box.home() + QStringLiteral("/broken.ss5");
         test::modal_script ask;
-        ask.press(QMessageBox::Yes).then(save_as(copy));
+        ask.press(QMessageBox::Yes).then(test::pick_file(copy));
         QVERIFY(w.main->close());
         QVERIFY(ask.done());
         QFile saved(copy);
@@ -216,7 +204,7 @@ class ArchiveOutcomesTest : public QObject {
         const QString kept = w.box.home() + QStringLiteral("/Kept.ss5");
         w.main->pagecontrol1->setCurrentWidget(w.main->load_page);
         test::modal_script save;
-        save.press(QMessageBox::Yes).reject().press(QMessageBox::Yes).then(save_as(kept));
+        save.press(QMessageBox::Yes).reject().press(QMessageBox::Yes).then(test::pick_file(kept));
         w.main->askbutton->click();
         QVERIFY(save.done());
         QCOMPARE(save.seen()[2].text, save.seen()[0].text);
@@ -245,7 +233,7 @@ class ArchiveOutcomesTest : public QObject {
         for (const QString& name : {QStringLiteral("Meter_A.ss5"), QStringLiteral("Meter_B.ss5")}) {
             const QString path = folder + QLatin1Char('/') + name;
             test::modal_script dialog;
-            dialog.then(save_as(path));
+            dialog.then(test::pick_file(path));
             w.main->speedsaveas->click();
             QVERIFY(dialog.done());
             QVERIFY(QFile::exists(path));

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -146,6 +148,23 @@ class modal_script {
     std::vector<seen_modal> seen_;
     QPointer<QWidget> handled_;
 };
+
+// Answers the next file dialog with a path typed into its name field, as a
+// user does (no race with the folder listing); a name_filter >= 0 first picks
+// that file type.
+inline modal_script::step pick_file(const QString& path, int name_filter = -1) {
+    return [path, name_filter](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return false;
+        if (name_filter >= 0)
+            d->selectNameFilter(d->nameFilters().at(name_filter));
+        name->setText(path);
+        QMetaObject::invokeMethod(d, "accept");
+        return true;
+    };
+}
 
 // True when a text holds a Cyrillic letter.
 inline bool has_cyrillic(const QString& text) {

@@ -63,22 +63,6 @@ void choose(tenumcombo* list, int index) {
     list->apply_shown_text();
 }
 
-// Answers the next file dialog with a path.
-test::modal_script::step pick_file(const QString& path) {
-    return [path](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        if (!d)
-            return false;
-        // Typed into the name field, as a user does (no race with the folder listing).
-        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name)
-            return false;
-        name->setText(path);
-        QMetaObject::invokeMethod(d, "accept");
-        return true;
-    };
-}
-
 // A period end as s5tool takes it.
 QString tool_time(int year, int month, int day, int hour, int minute) {
     return QString::asprintf("%04d-%02d-%02dT%02d:%02d", year, month, day, hour, minute);
@@ -100,20 +84,6 @@ void drag(QWidget* chart, Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mousePress(chart, button, {}, from);
     QTest::mouseMove(chart, to);
     QTest::mouseRelease(chart, button, {}, to);
-}
-
-// Answers the "Save as" dialog: a file type (index of its name filter) and a name.
-test::modal_script::step save_with_type(const QString& path, int filter) {
-    return [path, filter](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name)
-            return false;
-        d->selectNameFilter(d->nameFilters().at(filter));
-        name->setText(path);
-        QMetaObject::invokeMethod(d, "accept");
-        return true;
-    };
 }
 
 // The sheets of a workbook as gnumeric's ssconvert reads them, as CSV texts;
@@ -174,7 +144,7 @@ class ViewerTest : public QObject {
     void opening_by_the_dialog_shows_parameters_and_report() {
         session s;
         test::modal_script script;
-        script.then(pick_file(s.file));
+        script.then(test::pick_file(s.file));
         s.main->speedopen->click();
         QVERIFY(script.done());
 
@@ -320,7 +290,7 @@ class ViewerTest : public QObject {
         // "Export CSV…" from the context menu writes what s5tool csv writes.
         const QString csv = s.box.home() + QStringLiteral("/minute.csv");
         test::modal_script script;
-        script.then(pick_file(csv));
+        script.then(test::pick_file(csv));
         QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(20, 20), view->viewport()->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(view->viewport(), &menu_event);
         auto* menu = view->findChild<QMenu*>(QStringLiteral("table_menu"));
@@ -365,7 +335,7 @@ class ViewerTest : public QObject {
         // Saved as text: ".txt" is added to a name without a dot.
         const QString saved = s.box.home() + QStringLiteral("/events");
         test::modal_script script;
-        script.then(pick_file(saved));
+        script.then(test::pick_file(saved));
         s.abnormal->savtxt_button->click();
         QVERIFY(script.done());
         QCOMPARE(file_text(saved + QStringLiteral(".txt")), s.abnormal->RichEd->toPlainText() + QLatin1Char('\n'));
@@ -379,7 +349,7 @@ class ViewerTest : public QObject {
         QDir().mkpath(s.box.home() + QStringLiteral("/dir.v2"));
         test::modal_script script;
         QString proposed;
-        script.then([&proposed, answer = pick_file(saved)](QWidget* w) {
+        script.then([&proposed, answer = test::pick_file(saved)](QWidget* w) {
             // The archive's name with ".txt" stands in the name field first.
             auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!qobject_cast<QFileDialog*>(w) || !name) return false;
@@ -513,7 +483,7 @@ class ViewerTest : public QObject {
         QVERIFY(s.doc().archive_saved());
         const QString copy = s.box.home() + QStringLiteral("/copy.ss5");
         test::modal_script script;
-        script.then(pick_file(copy));
+        script.then(test::pick_file(copy));
         s.main->speedsaveas->click();
         QVERIFY(script.done());
         QVERIFY(QFileInfo(copy).isFile());
@@ -523,7 +493,7 @@ class ViewerTest : public QObject {
 
         // Refusing to overwrite leaves the archive unsaved, so closing asks.
         test::modal_script refuse;
-        refuse.then(pick_file(copy)).press(QMessageBox::Cancel);
+        refuse.then(test::pick_file(copy)).press(QMessageBox::Cancel);
         s.main->speedsaveas->click();
         QVERIFY(refuse.done());
         QVERIFY(!s.doc().archive_saved());
@@ -567,7 +537,7 @@ class ViewerTest : public QObject {
         for (const auto& row : rows) {
             const QString folder = s.box.home() + QLatin1Char('/');
             test::modal_script script;
-            script.then(save_with_type(folder + QLatin1String(row.chosen), row.filter)).then([&](QWidget* w) {
+            script.then(test::pick_file(folder + QLatin1String(row.chosen), row.filter)).then([&](QWidget* w) {
                 if (w != selection)
                     return false;
                 selection->minarc_xls_save_box->setChecked(false);
@@ -733,7 +703,7 @@ class ViewerTest : public QObject {
         const QString tmpl = s.box.home() + QStringLiteral("/std_en.s5t");
         QVERIFY(QFile::copy(QStringLiteral(TAVLAR_DATA_DIR "/std_en.s5t"), tmpl));
         test::modal_script choose_file;
-        choose_file.then(pick_file(tmpl));
+        choose_file.then(test::pick_file(tmpl));
         s.params->report_templ_but1->click();
         QVERIFY(choose_file.done());
         const QString report = s.main->RichEd->toPlainText();
@@ -772,7 +742,7 @@ class ViewerTest : public QObject {
         f.write("#template\n#table_q=yes\n#begin\n#arctip #serial\n#table\n#vtotal\n");
         f.close();
         test::modal_script choose_file;
-        choose_file.then(pick_file(tmpl));
+        choose_file.then(test::pick_file(tmpl));
         s.params->report_templ_but1->click();
         QVERIFY(choose_file.done());
         QCOMPARE(s.params->report_templ_edit->text(), tmpl);
