@@ -15,7 +15,6 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -152,16 +151,12 @@ void mqtt_subscriber::on_message(::mosquitto*, void* self, const ::mosquitto_mes
 std::vector<mqtt_message> mqtt_subscriber::settle(std::size_t at_least, std::chrono::milliseconds quiet,
                                                   std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
-    const auto end = start + limit;
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            const auto now = std::chrono::steady_clock::now();
-            const bool quiet_now = now - std::max(last_, start) >= quiet;
-            if ((quiet_now && messages_.size() >= at_least) || now >= end) return messages_;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    wait_until([&] {
+        std::lock_guard lock(mutex_);
+        return messages_.size() >= at_least && std::chrono::steady_clock::now() - std::max(last_, start) >= quiet;
+    }, int(limit.count()));
+    std::lock_guard lock(mutex_);
+    return messages_;
 }
 
 } // namespace surel::test

@@ -3,7 +3,6 @@
 // of a fixed delay that a loaded machine can outrun.
 #pragma once
 
-#include <cstdint>
 #include <fstream>
 #include <string>
 #include <sys/types.h>
