@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // A step that takes a picture of the message box and presses a button.
@@ -45,48 +48,43 @@ void choose(tavlar::Tmainform* main, int kind) {
 
 bool take_failure_shots(tavlar::Tmainform* main, const QString& out, const QString& suffix) {
     using tavlar::viewer_session;
-    const auto finished = [] { return !viewer_session().busy(); };
     bool note = false, question = false, modbus = false, silent = false;
-    // Runs one download, answering its boxes with the steps given.
-    const auto download = [&](test::modal_script& boxes) {
+    // Runs one download from a simulated meter on COM1 with these arguments,
+    // over this kind of line, answering its boxes with the steps given.
+    const auto download = [&](const std::vector<std::string>& meter_args, int kind, test::modal_script& boxes) {
+        surel::test::sim_process meter(meter_args);
+        s5_map_port_device(0, meter.pty_path().c_str());
+        choose(main, kind);
         main->askbutton->click();
-        return QTest::qWaitFor([&] { return finished() && boxes.done(); }, 30000);
+        const bool ended = QTest::qWaitFor([&] { return !viewer_session().busy() && boxes.done(); }, 30000);
+        s5_map_port_device(0, nullptr);
+        return ended;
     };
 
     // A meter that answers with a Modbus exception, asked while the archive
     // of the pages' pictures is held unsaved: the question, then the failure.
-    surel::test::sim_process refusing({"--mode", "network", "--addresses", "7", "--exception", "4"});
-    s5_map_port_device(0, refusing.pty_path().c_str());
-    choose(main, 2);
     {
         test::modal_script boxes;
         if (!main->document().archive_saved())
             boxes.then(picture_then(QMessageBox::No, out, "download-question", suffix, &question));
         boxes.then(picture_then(QMessageBox::Ok, out, "failure-modbus", suffix, &modbus));
-        if (!download(boxes))
+        if (!download({"--mode", "network", "--addresses", "7", "--exception", "4"}, 2, boxes))
             return false;
     }
     // A silent meter on the direct line.
-    surel::test::sim_process dead({"--silent"});
-    s5_map_port_device(0, dead.pty_path().c_str());
-    choose(main, 0);
     {
         test::modal_script boxes;
         boxes.then(picture_then(QMessageBox::Ok, out, "failure-silent", suffix, &silent));
-        if (!download(boxes))
+        if (!download({"--silent"}, 0, boxes))
             return false;
     }
     // A good network download: its image has no event ring. The archive stays
     // held for the pictures after these.
-    surel::test::sim_process network({"--mode", "network", "--addresses", "7"});
-    s5_map_port_device(0, network.pty_path().c_str());
-    choose(main, 2);
     {
         test::modal_script boxes;
         boxes.then(picture_then(QMessageBox::Ok, out, "no-ring-note", suffix, &note));
-        if (!download(boxes))
+        if (!download({"--mode", "network", "--addresses", "7"}, 2, boxes))
             return false;
     }
-    s5_map_port_device(0, nullptr);
     return note && question && modbus && silent;
 }
